@@ -1,0 +1,111 @@
+// The program's link on a real serial port: collector-sim serves a simulated
+// collector on a pseudo-terminal and the link talks to it through QSerialPort.
+#include <QProcess>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "link/link.h"
+#include "link/operatorui.h"
+#include "link/qtserialport.h"
+
+namespace {
+
+// Starts collector-sim and returns the path it serves, empty on failure.
+QString startSimulator(QProcess &process, const QStringList &args = {})
+{
+    process.start(QStringLiteral(COLLECTOR_SIM_PATH), QStringList{"--report-ms", "200"} + args);
+    if (!process.waitForStarted(5000))
+        return {};
+    QElapsedTimer clock;
+    clock.start();
+    while (!process.canReadLine() && clock.elapsed() < 5000)
+        process.waitForReadyRead(100);
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+PortFactory realPorts()
+{
+    return [](const QString &) { return std::make_unique<QtSerialPortAdapter>(); };
+}
+
+}  // namespace
+
+class TestLinkPty : public QObject
+{
+    Q_OBJECT
+private slots:
+    void theLinkTalksToTheSimulatorOverARealSerialPort()
+    {
+        QProcess sim;
+        const QString path = startSimulator(sim);
+        QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
+
+        QTemporaryDir dir;
+        ScriptedOperator ui;
+        LinkTimings timings;
+        timings.silenceMs = 60000;
+        Link link(realPorts(), ui, timings);
+        link.setMeasurementLogPath(dir.filePath("incubator.bin"));
+        link.setPort(path, "pty");
+        QSignalSpy boxes(&link, &Link::boxLine);
+        QSignalSpy cards(&link, &Link::cardCaption);
+        QSignalSpy times(&link, &Link::timeReported);
+        link.startPump();
+        QTRY_COMPARE_WITH_TIMEOUT(link.state(), Link::Open, 5000);
+        QCOMPARE(ui.status, QString("pty: 460800 bps"));
+
+        // A request answered.
+        QVERIFY(link.cardClick());
+
+        // Unsolicited lines dispatched: a whole report cycle, card and clock.
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.count() >= 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(cards.count() >= 1, 5000);
+        QCOMPARE(cards.last().first().toString(), QString("Карта SD установлена"));
+        QTRY_VERIFY_WITH_TIMEOUT(times.count() >= 1, 5000);
+        QVERIFY(!link.deviceTime().isEmpty());
+
+        // Reopened on request and still answered.
+        link.reopenLink();
+        QCOMPARE(link.state(), Link::Open);
+        QVERIFY(link.cardClick());
+
+        // The device goes away under the link: the read fails and says so.
+        sim.terminate();
+        QVERIFY(sim.waitForFinished(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(link.state(), Link::Closed, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(ui.statusHistory.contains("Невозможно настроить порт pty на 460800 bps")
+                                     || ui.status.startsWith("Невозможно открыть порт"),
+                                 5000);
+
+        // A collector is back: the link opens it by itself.
+        QProcess second;
+        const QString secondPath = startSimulator(second);
+        QVERIFY(!secondPath.isEmpty());
+        link.setPort(secondPath, "pty");
+        QTRY_COMPARE_WITH_TIMEOUT(link.state(), Link::Open, 5000);
+        QVERIFY(link.cardClick());
+        link.setClosing();
+        second.terminate();
+        second.waitForFinished(5000);
+    }
+
+    void aRefusedCommandIsReportedAsAFailure()
+    {
+        QProcess sim;
+        const QString path = startSimulator(sim, {"--refuse", "21"});
+        QVERIFY(!path.isEmpty());
+        ScriptedOperator ui;
+        Link link(realPorts(), ui);
+        link.setMeasurementLogPath(QString());
+        link.setPort(path, "pty");
+        link.startPump();
+        QTRY_COMPARE_WITH_TIMEOUT(link.state(), Link::Open, 5000);
+        QVERIFY(!link.cardClick());
+        link.setClosing();
+        sim.terminate();
+        sim.waitForFinished(5000);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkPty)
+#include "test_link_pty.moc"
