@@ -3,16 +3,21 @@
 // the same run. Prints both and their ratio; nothing here fails on a number.
 //
 //   load                the viewer's load: read + index + first day model
-//   summary             every cabinet's figures in one pass over the image
-//   summary by models   the same from 63 day models, one per cabinet (what
-//                       the one-pass walk saves)
+//   summary             every cabinet's figures, computed right after that
+//                       load from the document it loaded, as the viewer's
+//                       summary window does
+//   floor               one float read from every block and added up: what
+//                       any summary of every block costs at the least
+//   summary by models   the same figures from 63 day models, one per
+//                       cabinet (what the one-pass walk saves)
 //   cold load           the viewer's load of the file after it has been
-//                       dropped from the page cache (Linux), as when an
-//                       older day is opened
+//                       dropped from the page cache (Linux), as when a day
+//                       is opened for the first time since it was written
 #include "report/dayreport.h"
 #include "report/summary.h"
 #include "statgen.h"
 #include "viewer/statdocument.h"
+#include "viewer/statformat.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,6 +61,21 @@ bool dropFromPageCache(const QString &path)
 #endif
 }
 
+// What any summary must at least do: read something of every block.
+double touchEveryBlock(const StatFile &file)
+{
+    using namespace statformat;
+    double sum = 0;
+    for (int r = 0; r < file.recordCount(); ++r) {
+        const unsigned char *rec = file.data() + file.recordOffset(r);
+        const unsigned n = rec[2];
+        const unsigned char *blocks = rec + recordHeaderSize + n;
+        for (unsigned i = 0; i < n; ++i)
+            sum += readF32(blocks + blockSize * i + block::tSum);
+    }
+    return sum;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -92,17 +112,18 @@ int main(int argc, char **argv)
 
     // Each round times a load and then the candidates, so that a busy
     // machine slows all of them alike; the medians of the rounds count.
-    std::vector<double> load, summary, byModels, ratio, ratioModels;
+    std::vector<double> load, summary, byModels, touch, ratio, ratioModels, ratioTouch;
     for (int round = 0; round < 41; ++round) {
+        StatDocument doc;
         load.push_back(timeMs([&] {
-            StatDocument doc;
             doc.load(name, path);
             sink = sink + doc.file().recordCount();
         }));
         summary.push_back(timeMs([&] {
-            const QList<report::CabinetSummary> all = report::summarizeFile(file, tolerances);
+            const QList<report::CabinetSummary> all = report::summarizeFile(doc.file(), tolerances);
             sink = sink + all.size();
         }));
+        touch.push_back(timeMs([&] { sink = sink + touchEveryBlock(doc.file()); }));
         byModels.push_back(timeMs([&] {
             for (int c : file.cabinets()) {
                 series->build(file, c);
@@ -111,21 +132,24 @@ int main(int argc, char **argv)
         }));
         ratio.push_back(summary.back() / load.back());
         ratioModels.push_back(byModels.back() / load.back());
+        ratioTouch.push_back(touch.back() / load.back());
     }
     std::printf("%-40s %9.3f ms   %6.2f x\n", "load in the viewer (baseline)", median(load), 1.0);
     std::printf("%-40s %9.3f ms   %6.2f x of the load\n", "summary of 63 cabinets, one pass", median(summary),
                 median(ratio));
+    std::printf("%-40s %9.3f ms   %6.2f x of the load\n", "one reading of every block (floor)",
+                median(touch), median(ratioTouch));
     std::printf("%-40s %9.3f ms   %6.2f x of the load\n", "summary of 63 cabinets, by day models",
                 median(byModels), median(ratioModels));
 
     std::vector<double> cold, coldSummary, coldRatio;
     for (int round = 0; round < 11 && dropFromPageCache(path); ++round) {
+        StatDocument doc;
         cold.push_back(timeMs([&] {
-            StatDocument doc;
             doc.load(name, path);
             sink = sink + doc.file().recordCount();
         }));
-        coldSummary.push_back(timeMs([&] { sink = sink + report::summarizeFile(file, tolerances).size(); }));
+        coldSummary.push_back(timeMs([&] { sink = sink + report::summarizeFile(doc.file(), tolerances).size(); }));
         coldRatio.push_back(coldSummary.back() / cold.back());
     }
     if (!cold.empty()) {
