@@ -95,6 +95,8 @@ void GsmExchange::onZevLine(const QByteArray &line)
             GsmCrcReceived = token.checksum;
             if (settingsValid()) {
                 GsmSettings = cp1251::decode(GsmSettingsRaw);
+                shownRaw_ = GsmSettingsRaw;
+                shownChecksum_ = GsmCrcReceived;
                 if (page_)
                     page_->click(QStringLiteral("goonline"));
                 SettingsShown = true;

@@ -61,6 +61,10 @@ public:
     bool confirmed() const { return GsmConfirmed; }
     bool resendRequested() const { return GsmResendRequested; }
     bool settingsShown() const { return SettingsShown; }
+    // The text now shown and the checksum that vouched for it. A later "#S"
+    // replaces settingsRaw() at once but the shown text only with its "#C".
+    const QByteArray &shownRaw() const { return shownRaw_; }
+    quint16 shownChecksum() const { return shownChecksum_; }
     bool settingsValid() const;   // the latest "#S" text has a matching "#C"
 
     // A settings message: CR "*C" checksum CR "*S" items CR.
@@ -86,4 +90,6 @@ private:
     bool GsmConfirmed = false;
     bool GsmResendRequested = false;
     bool SettingsShown = false;
+    QByteArray shownRaw_;
+    quint16 shownChecksum_ = 0;
 };

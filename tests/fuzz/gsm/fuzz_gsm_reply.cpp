@@ -1,6 +1,7 @@
 // Feeds arbitrary module replies and settings texts to the GSM exchange.
-// Whatever comes in, settings are shown only with their own checksum, and
-// comparing a text with itself finds nothing to send.
+// Whatever comes in, the settings shown are the text that the checksum accepted
+// with them vouched for (a later "#S" alone may replace the received text, not
+// the shown one), and comparing a text with itself finds nothing to send.
 #include <cstdint>
 #include <cstdlib>
 
@@ -44,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QByteArray &line : input.split('\n'))
         exchange.onZevLine("%ZEV: " + line);
     if (exchange.settingsShown()) {
-        require(!exchange.settingsRaw().isEmpty());
-        require(crc16(exchange.settingsRaw()) == exchange.crcReceived());
-        require(exchange.settings() == cp1251::decode(exchange.settingsRaw()));
+        require(!exchange.shownRaw().isEmpty());
+        require(crc16(exchange.shownRaw()) == exchange.shownChecksum());
+        require(exchange.settings() == cp1251::decode(exchange.shownRaw()));
     }
     for (const GsmReplyToken &token : parseZevLine(input))
         if (token.kind == GsmReplyToken::Kind::Settings)
