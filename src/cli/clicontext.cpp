@@ -1,43 +1,81 @@
 #include "clicontext.h"
 
 #include "link/link.h"
+#include "ports/portproblem.h"
 #include "sim/portfactory.h"
 
 #include <QElapsedTimer>
 #include <cstdio>
 
+namespace {
+
+// Our own messages may break lines for a dialog box; on a console they stay one line.
+QString oneLine(const QString &text)
+{
+    return printable(QString(text).replace(u'\r', u' ').replace(u'\n', u' '));
+}
+
+void printErr(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+}  // namespace
+
 void ConsoleOperator::setStatus(const QString &text)
 {
-    if (verbose)
-        std::fprintf(stderr, "%s\n", qPrintable(text));
+    if (verbose) {
+        endProgressLine();
+        printErr(oneLine(text));
+    }
 }
 
 void ConsoleOperator::setProgress(int percent, const QString &text)
 {
-    std::fprintf(stderr, "\r%3d%% %s", percent, qPrintable(text));
+    if (!progress)
+        return;
+    if (text.isEmpty()) {
+        endProgressLine();
+        return;
+    }
+    std::fprintf(stderr, "\r%3d%% %s", percent, oneLine(text).toLocal8Bit().constData());
+    lineOpen_ = true;
     if (percent >= 100)
-        std::fprintf(stderr, "\n");
+        endProgressLine();
+}
+
+void ConsoleOperator::endProgressLine()
+{
+    if (lineOpen_)
+        std::fputc('\n', stderr);
+    lineOpen_ = false;
 }
 
 bool ConsoleOperator::ask(const QString &question, const QString &caption, Icon)
 {
-    std::fprintf(stderr, "%s: %s -> %s\n", qPrintable(caption), qPrintable(QString(question).replace('\r', ' ')),
-                 answer ? "да" : "нет");
+    endProgressLine();
+    printErr(oneLine(caption) + QStringLiteral(": ") + oneLine(question) + QStringLiteral(" -> ")
+             + (answer ? QStringLiteral("да") : QStringLiteral("нет")));
     return answer;
 }
 
 void ConsoleOperator::message(const QString &text, const QString &caption, Icon)
 {
+    endProgressLine();
     lastMessage = text;
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+    printErr(oneLine(caption) + QStringLiteral(": ") + oneLine(text));
 }
 
 void ConsoleOperator::flashLog(const QString &line)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(line));
+    endProgressLine();
+    printErr(oneLine(line));
 }
 
-CliContext::CliContext(QString portPath) : portPath_(std::move(portPath)) {}
+CliContext::CliContext(QString portPath, const QCommandLineParser &options)
+    : portPath_(std::move(portPath)), options_(options)
+{
+}
 
 CliContext::~CliContext()
 {
@@ -58,27 +96,62 @@ Link &CliContext::link()
 
 bool CliContext::connectLink(QString *error)
 {
+    if (portPath_.isEmpty()) {
+        if (error)
+            *error = describePortProblem(portPath_, diagnosePort(portPath_));
+        return false;
+    }
     Link &l = link();
     l.startPump();
     QElapsedTimer clock;
     clock.start();
     l.waitUntil([&] { return l.state() == Link::Open || clock.elapsed() > 3000; });
     if (l.state() != Link::Open) {
+        // The link stops trying before the port is looked at again.
+        l.stopPump();
         if (error)
-            *error = QStringLiteral("cannot open port '%1'").arg(portPath_);
+            *error = describePortProblem(portPath_, diagnosePort(portPath_));
         return false;
     }
     return true;
 }
 
+QString printable(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0)) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case u'\r': out += QStringLiteral("\\r"); break;
+        case u'\n': out += QStringLiteral("\\n"); break;
+        case u'\t': out += QStringLiteral("\\t"); break;
+        default: out += QStringLiteral("\\x%1").arg(unsigned(u), 2, 16, QLatin1Char('0')); break;
+        }
+    }
+    return out;
+}
+
 int fail(const QString &reason, int code)
 {
-    std::fprintf(stderr, "incubator-cli: %s\n", qPrintable(reason));
+    printErr(QStringLiteral("incubator-cli: ") + oneLine(reason));
     return code;
+}
+
+void printRow(const QStringList &fields)
+{
+    QStringList shown;
+    for (const QString &f : fields)
+        shown << printable(f);
+    std::fputs(shown.join(u'\t').toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
 }
 
 void printOut(const QString &line)
 {
-    std::fputs(line.toUtf8().constData(), stdout);
-    std::fputc('\n', stdout);
+    printRow({line});
 }

@@ -1,14 +1,15 @@
 #include "cabinets/deviceclock.h"
 #include "clicontext.h"
 
+#include <QCommandLineParser>
 #include <QDateTime>
 
 namespace {
 
 int runClock(CliContext &context, const QStringList &args)
 {
-    const bool set = args == QStringList{QStringLiteral("--set")};
-    if (!args.isEmpty() && !set)
+    const bool set = context.options().isSet(QStringLiteral("set"));
+    if (!args.isEmpty())
         return fail(QStringLiteral("clock takes only --set"), 2);
     QString error;
     if (!context.connectLink(&error))
@@ -34,6 +35,9 @@ int runClock(CliContext &context, const QStringList &args)
 }
 
 const CliCommandRegistration registration(
-    {"clock", "clock [--set]         print the collector's time; --set sets it from this computer", runClock});
+    {"clock", "clock [--set]         print the collector's time; --set sets it from this computer", runClock,
+     [](QCommandLineParser &parser) {
+         parser.addOption({QStringLiteral("set"), QStringLiteral("Set the collector's clock from this computer's.")});
+     }});
 
 }  // namespace

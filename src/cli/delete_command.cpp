@@ -1,6 +1,8 @@
 #include "clicontext.h"
 #include "files/cardfiles.h"
 
+#include <QCommandLineParser>
+
 namespace {
 
 int runDelete(CliContext &context, const QStringList &args)
@@ -17,6 +19,11 @@ int runDelete(CliContext &context, const QStringList &args)
 }
 
 const CliCommandRegistration registration(
-    {"delete", "delete NAME...        delete files on the collector's card", runDelete});
+    {"delete", "delete NAME...        delete files on the collector's card", runDelete,
+     [](QCommandLineParser &parser) {
+         parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("A file on the card (after -- when it "
+                                                                            "begins with -)."),
+                                      QStringLiteral("NAME..."));
+     }});
 
 }  // namespace

@@ -1,35 +1,35 @@
 #include "clicontext.h"
 #include "viewer/statexport.h"
 
+#include <QCommandLineParser>
 #include <cstdio>
 
 namespace {
 
-int runExport(CliContext &, const QStringList &args)
+int runExport(CliContext &context, const QStringList &args)
 {
-    QString file, csv, png;
+    if (!args.isEmpty())
+        return fail(QStringLiteral("export: unexpected argument %1").arg(args.first()), 2);
+    const QCommandLineParser &options = context.options();
+    const QString file = options.value(QStringLiteral("file"));
+    const QString csv = options.value(QStringLiteral("csv"));
+    const QString png = options.value(QStringLiteral("png"));
     int cabinet = 0;
     QSize size = statexport::defaultPictureSize;
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        bool ok = true;
-        if (a == QLatin1String("--file") && hasValue)
-            file = args[++i];
-        else if (a == QLatin1String("--cabinet") && hasValue)
-            cabinet = args[++i].toInt(&ok);
-        else if (a == QLatin1String("--csv") && hasValue)
-            csv = args[++i];
-        else if (a == QLatin1String("--png") && hasValue)
-            png = args[++i];
-        else if (a == QLatin1String("--width") && hasValue)
-            size.setWidth(args[++i].toInt(&ok));
-        else if (a == QLatin1String("--height") && hasValue)
-            size.setHeight(args[++i].toInt(&ok));
-        else
-            return fail(QStringLiteral("export: unexpected argument %1").arg(a), 2);
+    for (const char *name : {"cabinet", "width", "height"}) {
+        const QString option = QString::fromLatin1(name);
+        if (!options.isSet(option))
+            continue;
+        bool ok = false;
+        const int value = options.value(option).toInt(&ok);
         if (!ok)
-            return fail(QStringLiteral("export: %1 needs a number").arg(a), 2);
+            return fail(QStringLiteral("export: --%1 needs a number").arg(option), 2);
+        if (option == QLatin1String("cabinet"))
+            cabinet = value;
+        else if (option == QLatin1String("width"))
+            size.setWidth(value);
+        else
+            size.setHeight(value);
     }
     if (file.isEmpty() || (csv.isEmpty() && png.isEmpty()))
         return fail(QStringLiteral("export needs --file PATH, --cabinet N and --csv OUT and/or --png OUT"), 2);
@@ -54,6 +54,17 @@ int runExport(CliContext &, const QStringList &args)
 const CliCommandRegistration registration(
     {"export", "export --file PATH --cabinet N [--csv OUT] [--png OUT [--width W --height H]]\n"
                "                        one cabinet's day as CSV and/or as the viewer's charts",
-     runExport});
+     runExport,
+     [](QCommandLineParser &parser) {
+         parser.addOptions({
+             {QStringLiteral("file"), QStringLiteral("The statistics file."), QStringLiteral("PATH")},
+             {QStringLiteral("cabinet"), QStringLiteral("The cabinet, 1 to 63."), QStringLiteral("N")},
+             {QStringLiteral("csv"), QStringLiteral("Write the day as CSV to OUT."), QStringLiteral("OUT")},
+             {QStringLiteral("png"), QStringLiteral("Write the viewer's charts as a picture to OUT."),
+              QStringLiteral("OUT")},
+             {QStringLiteral("width"), QStringLiteral("Picture width in pixels."), QStringLiteral("W")},
+             {QStringLiteral("height"), QStringLiteral("Picture height in pixels."), QStringLiteral("H")},
+         });
+     }});
 
 }  // namespace

@@ -2,13 +2,14 @@
 #include "files/filelists.h"
 #include "link/filetransfer.h"
 
+#include <QCommandLineParser>
 #include <cstdio>
 
 namespace {
 
 constexpr int directoryQuietMs = 500;
 
-// Progress on one line of stderr; the repeat question is answered Yes as
+// Progress as the console shows it; the repeat question is answered Yes as
 // often as --retries allows, then No.
 class FetchOperator : public OperatorUi
 {
@@ -18,15 +19,7 @@ public:
     QString lastMessage;
 
     void setStatus(const QString &text) override { console_.setStatus(text); }
-    void setProgress(int percent, const QString &text) override
-    {
-        if (text.isEmpty()) {
-            endLine();
-            return;
-        }
-        std::fprintf(stderr, "\r%3d%% %s", percent, qPrintable(text));
-        lineOpen_ = true;
-    }
+    void setProgress(int percent, const QString &text) override { console_.setProgress(percent, text); }
     void setBusy(bool) override {}
     bool ask(const QString &question, const QString &caption, Icon) override
     {
@@ -34,8 +27,10 @@ public:
         const bool yes = retriesLeft_ > 0;
         if (yes)
             --retriesLeft_;
-        std::fprintf(stderr, "%s: %s -> %s\n", qPrintable(caption), qPrintable(QString(question).replace('\r', ' ')),
-                     yes ? "да" : "нет");
+        const bool shown = console_.answer;
+        console_.answer = yes;
+        console_.ask(question, caption, Icon::Question);
+        console_.answer = shown;
         return yes;
     }
     // Every message ends the file's read; it becomes the one-line reason.
@@ -47,36 +42,23 @@ public:
     void flashLog(const QString &line) override { console_.flashLog(line); }
 
 private:
-    void endLine()
-    {
-        if (lineOpen_)
-            std::fputc('\n', stderr);
-        lineOpen_ = false;
-    }
+    void endLine() { console_.endProgressLine(); }
 
     ConsoleOperator &console_;
     int retriesLeft_;
-    bool lineOpen_ = false;
 };
 
 int runFetch(CliContext &context, const QStringList &arguments)
 {
-    QStringList args = arguments;
-    bool onlyNew = false;
+    const QCommandLineParser &options = context.options();
+    const bool onlyNew = options.isSet(QStringLiteral("new"));
     int retries = 0;
-    QStringList names;
-    while (!args.isEmpty()) {
-        const QString arg = args.takeFirst();
-        if (arg == QLatin1String("--new")) {
-            onlyNew = true;
-        } else if (arg == QLatin1String("--retries")) {
-            bool ok = false;
-            retries = args.isEmpty() ? -1 : args.takeFirst().toInt(&ok);
-            if (!ok || retries < 0)
-                return fail(QStringLiteral("--retries needs a number of repeats"), 2);
-        } else {
-            names << arg;
-        }
+    QStringList names = arguments;
+    if (options.isSet(QStringLiteral("retries"))) {
+        bool ok = false;
+        retries = options.value(QStringLiteral("retries")).toInt(&ok);
+        if (!ok || retries < 0)
+            return fail(QStringLiteral("--retries needs a number of repeats"), 2);
     }
     if (onlyNew == !names.isEmpty())
         return fail(QStringLiteral("fetch takes card file names or --new"), 2);
@@ -109,6 +91,14 @@ int runFetch(CliContext &context, const QStringList &arguments)
 }
 
 const CliCommandRegistration registration(
-    {"fetch", "fetch [--retries N] NAME...|--new   copy card files into ./cache", runFetch});
+    {"fetch", "fetch [--retries N] NAME...|--new   copy card files into ./cache", runFetch,
+     [](QCommandLineParser &parser) {
+         parser.addOption({QStringLiteral("new"), QStringLiteral("Copy every card file not yet in ./cache.")});
+         parser.addOption({QStringLiteral("retries"),
+                           QStringLiteral("Repeat a broken read up to N times before giving up (default 0)."),
+                           QStringLiteral("N")});
+         parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("A file on the card."),
+                                      QStringLiteral("NAME..."));
+     }});
 
 }  // namespace

@@ -1,4 +1,7 @@
+#include "gsm/settingstext.h"
 #include "gsmsession.h"
+
+#include <QCommandLineParser>
 
 namespace {
 
@@ -8,6 +11,11 @@ int runGsmWrite(CliContext &context, const QStringList &args)
     const QString text = args.join(QLatin1Char(' '));
     if (text.trimmed().isEmpty())
         return fail(QStringLiteral("gsm-write needs the settings text"), 2);
+    // A word that is not an item would be dropped on the way, and a value typed
+    // with blanks would go out cut: such a text is refused before anything is sent.
+    const QString problem = gsmtext::unreadable(text);
+    if (!problem.isEmpty())
+        return fail(QStringLiteral("gsm-write: %1; nothing written").arg(problem), 2);
     QString error;
     if (!context.connectLink(&error))
         return fail(error);
@@ -20,7 +28,16 @@ int runGsmWrite(CliContext &context, const QStringList &args)
     return 0;
 }
 
+void gsmWriteOptions(QCommandLineParser &parser)
+{
+    parser.addPositionalArgument(QStringLiteral("TEXT"),
+                                 QStringLiteral("Settings as name:value words separated by blanks (a value holds no "
+                                                "blank), optionally followed by the SMS template sms:... to the end."),
+                                 QStringLiteral("TEXT..."));
+}
+
 const CliCommandRegistration registration(
-    {"gsm-write", "gsm-write TEXT        write what TEXT changes in the GSM module's settings", runGsmWrite});
+    {"gsm-write", "gsm-write TEXT        write what TEXT changes in the GSM module's settings", runGsmWrite,
+     gsmWriteOptions});
 
 }  // namespace

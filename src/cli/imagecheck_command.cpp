@@ -1,6 +1,8 @@
 #include "clicontext.h"
 #include "firmware/firmwareimage.h"
 
+#include <QCommandLineParser>
+
 namespace {
 
 int runImageCheck(CliContext &, const QStringList &args)
@@ -15,6 +17,9 @@ int runImageCheck(CliContext &, const QStringList &args)
 }
 
 const CliCommandRegistration registration(
-    {"image-check", "image-check FILE      check a firmware image file; prints its block count", runImageCheck});
+    {"image-check", "image-check FILE      check a firmware image file; prints its block count", runImageCheck,
+     [](QCommandLineParser &parser) {
+         parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A firmware image file."));
+     }});
 
 }  // namespace

@@ -17,7 +17,7 @@ int runList(CliContext &context, const QStringList &args)
     if (!lists.awaitDirectory(directoryQuietMs))
         return fail(QStringLiteral("the collector sent no directory"));
     for (const CardEntry &e : lists.card().entries())
-        printOut(e.name + QLatin1Char('\t') + e.sizeText + (e.cached ? QStringLiteral("\t*") : QString()));
+        printRow(e.cached ? QStringList{e.name, e.sizeText, QStringLiteral("*")} : QStringList{e.name, e.sizeText});
     return 0;
 }
 

@@ -1,20 +1,79 @@
-// incubator-cli [--port PATH] COMMAND ...: the program's jobs without a window,
-// on the same link and cores. Works in the current folder ("cache/", "data/").
+// incubator-cli [OPTIONS] COMMAND [ARGUMENTS]: the program's jobs without a
+// window, on the same link and cores. Works in the current folder ("cache/",
+// "data/").
 #include "app/portsettings.h"
 #include "clicontext.h"
 
+#include <QCommandLineParser>
 #include <QGuiApplication>
 #include <cstdio>
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
-void printUsage()
+const char toolName[] = "incubator-cli";
+
+// Options that every command takes, before or after its name.
+void addCommonOptions(QCommandLineParser &parser)
 {
-    std::fprintf(stderr, "usage: incubator-cli [--port PATH] [--verbose] COMMAND ...\n"
-                         "PATH is a serial device, or sim:demo for the built-in demonstration collector;\n"
-                         "without --port the port chosen in the program is used.\n\ncommands:\n");
+    parser.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit.")});
+    parser.addOption({QStringLiteral("version"), QStringLiteral("Show the version and exit.")});
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("Serial device, or sim:demo for the built-in demonstration collector; "
+                                     "without it the port chosen in the program is used."),
+                      QStringLiteral("PATH")});
+    parser.addOption({QStringLiteral("verbose"), QStringLiteral("Show the link's status lines on stderr.")});
+    parser.addOption({QStringLiteral("progress"),
+                      QStringLiteral("Show progress on stderr also when it is not a terminal.")});
+}
+
+QString toolHelp()
+{
+    QString text = QStringLiteral("Usage: %1 [options] COMMAND [arguments]\n"
+                                  "The incubator program's jobs without a window. '%1 COMMAND --help' "
+                                  "shows a command's own options.\n\n"
+                                  "Options:\n"
+                                  "  -h, --help      show this help\n"
+                                  "  --version       show the version\n"
+                                  "  --port PATH     serial device, or sim:demo for the built-in demonstration "
+                                  "collector;\n"
+                                  "                  without it the port chosen in the program is used\n"
+                                  "  --verbose       show the link's status lines on stderr\n"
+                                  "  --progress      show progress on stderr also when it is not a terminal\n\n"
+                                  "Commands:\n")
+                       .arg(QLatin1String(toolName));
     for (const CliCommand &c : cliCommands())
-        std::fprintf(stderr, "  %s\n", c.usage);
+        text += QStringLiteral("  %1\n").arg(QLatin1String(c.usage));
+    return text;
+}
+
+QString commandHelp(const CliCommand &command, QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(QString::fromUtf8(command.usage));
+    QString text = parser.helpText();
+    // The parser names the program by its file; the tool's name reads the same everywhere.
+    const qsizetype end = text.indexOf(u' ', 7);
+    if (text.startsWith(QLatin1String("Usage: ")) && end > 0)
+        text.replace(7, end - 7, QLatin1String(toolName));
+    return text;
+}
+
+int printVersion()
+{
+    std::printf("%s %s\n", toolName, INCUBATOR_VERSION);
+    return 0;
+}
+
+int usageError(const QString &reason)
+{
+    return fail(reason + QStringLiteral(" ('%1 --help' shows the usage)").arg(QLatin1String(toolName)), 2);
 }
 
 }  // namespace
@@ -28,39 +87,57 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("KIVO"));
     QCoreApplication::setApplicationName(QStringLiteral("Incubator"));
-    QStringList args = app.arguments().mid(1);
+    const QStringList arguments = app.arguments();
 
-    QString port;
-    bool verbose = false;
-    while (!args.isEmpty() && args.first().startsWith(QLatin1String("--"))) {
-        const QString option = args.takeFirst();
-        if (option == QLatin1String("--port") && !args.isEmpty()) {
-            port = args.takeFirst();
-        } else if (option == QLatin1String("--verbose")) {
-            verbose = true;
-        } else if (option == QLatin1String("--help")) {
-            printUsage();
+    // First only as far as the command's name.
+    QCommandLineParser tool;
+    addCommonOptions(tool);
+    tool.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    if (!tool.parse(arguments))
+        return usageError(tool.errorText());
+    const QStringList rest = tool.positionalArguments();
+    if (rest.isEmpty()) {
+        if (tool.isSet(QStringLiteral("version")))
+            return printVersion();
+        if (tool.isSet(QStringLiteral("help"))) {
+            std::fputs(toolHelp().toUtf8().constData(), stdout);
             return 0;
-        } else {
-            printUsage();
-            return fail(QStringLiteral("unknown option %1").arg(option), 2);
         }
-    }
-    if (args.isEmpty()) {
-        printUsage();
+        std::fputs(toolHelp().toUtf8().constData(), stderr);
         return fail(QStringLiteral("no command given"), 2);
     }
+    const QString name = rest.first();
+    const CliCommand *command = nullptr;
+    for (const CliCommand &c : cliCommands())
+        if (name == QLatin1String(c.name))
+            command = &c;
+    if (!command)
+        return usageError(QStringLiteral("unknown command %1").arg(name));
+
+    // The command's parser sees everything but the command's name, so the
+    // common options may stand before or after it.
+    QCommandLineParser parser;
+    addCommonOptions(parser);
+    parser.addPositionalArgument(name, QString(), name);
+    if (command->options)
+        command->options(parser);
+    QStringList commandArguments = arguments;
+    commandArguments.removeAt(arguments.size() - rest.size());
+    if (!parser.parse(commandArguments))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(commandHelp(*command, parser).toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version")))
+        return printVersion();
+
+    QString port = parser.value(QStringLiteral("port"));
     if (port.isEmpty())
         port = loadPortChoice().path;
-
-    const QString name = args.takeFirst();
-    for (const CliCommand &c : cliCommands()) {
-        if (name == QLatin1String(c.name)) {
-            CliContext context(port);
-            context.ui().verbose = verbose;
-            return c.run(context, args);
-        }
-    }
-    printUsage();
-    return fail(QStringLiteral("unknown command %1").arg(name), 2);
+    CliContext context(port, parser);
+    context.ui().verbose = parser.isSet(QStringLiteral("verbose"));
+    // Lines rewritten with "\r" are for a person watching, not for a log.
+    context.ui().progress = parser.isSet(QStringLiteral("progress")) || isatty(fileno(stderr));
+    return command->run(context, parser.positionalArguments());
 }

@@ -8,7 +8,7 @@ int runPorts(CliContext &, const QStringList &args)
     if (!args.isEmpty())
         return fail(QStringLiteral("ports takes no arguments"), 2);
     for (const PortEntry &e : availablePorts())
-        printOut(e.caption + QLatin1Char('\t') + e.path);
+        printRow({e.caption, e.path});
     return 0;
 }
 

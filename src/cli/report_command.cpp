@@ -3,6 +3,7 @@
 #include "report/summarycsv.h"
 #include "report/summarypages.h"
 
+#include <QCommandLineParser>
 #include <cstdio>
 
 namespace {
@@ -19,37 +20,31 @@ bool parseTolerance(const QString &text, double low, double high, double *value)
     return true;
 }
 
-int runReport(CliContext &, const QStringList &args)
+int runReport(CliContext &context, const QStringList &args)
 {
-    QString file, csv, pdf;
+    if (!args.isEmpty())
+        return fail(QStringLiteral("report: unexpected argument %1").arg(args.first()), 2);
+    const QCommandLineParser &options = context.options();
+    const QString file = options.value(QStringLiteral("file"));
+    const QString csv = options.value(QStringLiteral("csv"));
+    const QString pdf = options.value(QStringLiteral("pdf"));
     report::Tolerances tolerances = report::Tolerances::load();
-    for (int i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--file") && hasValue) {
-            file = args[++i];
-        } else if (a == QLatin1String("--csv") && hasValue) {
-            csv = args[++i];
-        } else if (a == QLatin1String("--pdf") && hasValue) {
-            pdf = args[++i];
-        } else if (a == QLatin1String("--temperature-tolerance") && hasValue) {
-            if (!parseTolerance(args[++i], report::Tolerances::minTemperature, report::Tolerances::maxTemperature,
-                                &tolerances.temperature))
-                return fail(QStringLiteral("report: --temperature-tolerance must be %1 … %2")
-                                .arg(report::Tolerances::minTemperature)
-                                .arg(report::Tolerances::maxTemperature),
-                            2);
-        } else if (a == QLatin1String("--humidity-tolerance") && hasValue) {
-            if (!parseTolerance(args[++i], report::Tolerances::minHumidity, report::Tolerances::maxHumidity,
-                                &tolerances.humidity))
-                return fail(QStringLiteral("report: --humidity-tolerance must be %1 … %2")
-                                .arg(report::Tolerances::minHumidity)
-                                .arg(report::Tolerances::maxHumidity),
-                            2);
-        } else {
-            return fail(QStringLiteral("report: unexpected argument %1").arg(a), 2);
-        }
-    }
+    const QString temperature = QStringLiteral("temperature-tolerance");
+    if (options.isSet(temperature)
+        && !parseTolerance(options.value(temperature), report::Tolerances::minTemperature,
+                           report::Tolerances::maxTemperature, &tolerances.temperature))
+        return fail(QStringLiteral("report: --temperature-tolerance must be %1 … %2")
+                        .arg(report::Tolerances::minTemperature)
+                        .arg(report::Tolerances::maxTemperature),
+                    2);
+    const QString humidity = QStringLiteral("humidity-tolerance");
+    if (options.isSet(humidity)
+        && !parseTolerance(options.value(humidity), report::Tolerances::minHumidity, report::Tolerances::maxHumidity,
+                           &tolerances.humidity))
+        return fail(QStringLiteral("report: --humidity-tolerance must be %1 … %2")
+                        .arg(report::Tolerances::minHumidity)
+                        .arg(report::Tolerances::maxHumidity),
+                    2);
     if (file.isEmpty())
         return fail(QStringLiteral("report needs --file PATH"), 2);
 
@@ -75,6 +70,18 @@ int runReport(CliContext &, const QStringList &args)
 const CliCommandRegistration registration(
     {"report", "report --file PATH [--csv OUT] [--pdf OUT] [--temperature-tolerance T] [--humidity-tolerance H]\n"
                "                        the day's summary of every cabinet; CSV on stdout without --csv/--pdf",
-     runReport});
+     runReport,
+     [](QCommandLineParser &parser) {
+         parser.addOptions({
+             {QStringLiteral("file"), QStringLiteral("The statistics file."), QStringLiteral("PATH")},
+             {QStringLiteral("csv"), QStringLiteral("Write the summary as CSV to OUT."), QStringLiteral("OUT")},
+             {QStringLiteral("pdf"), QStringLiteral("Write the summary as PDF pages to OUT."), QStringLiteral("OUT")},
+             {QStringLiteral("temperature-tolerance"),
+              QStringLiteral("Allowed temperature deviation for this run (the saved one is kept)."),
+              QStringLiteral("T")},
+             {QStringLiteral("humidity-tolerance"),
+              QStringLiteral("Allowed humidity deviation for this run (the saved one is kept)."), QStringLiteral("H")},
+         });
+     }});
 
 }  // namespace

@@ -3,18 +3,19 @@
 #include "service/sensorrecord.h"
 #include "service/sensorservice.h"
 
+#include <QCommandLineParser>
+
 namespace {
 
 int runSensorRead(CliContext &context, const QStringList &args)
 {
     int address = SensorService::broadcastAddress;
-    if (!args.isEmpty()) {
-        bool ok = false;
-        if (args.size() == 2 && args[0] == QLatin1String("--address"))
-            address = args[1].toInt(&ok);
-        if (!ok || address < 1 || address > SensorService::broadcastAddress)
-            return fail(QStringLiteral("sensor-read takes only --address N, N from 1 to 63"), 2);
-    }
+    const QString given = context.options().value(QStringLiteral("address"));
+    bool ok = args.isEmpty();
+    if (ok && !given.isEmpty())
+        address = given.toInt(&ok);
+    if (!ok || address < 1 || address > SensorService::broadcastAddress)
+        return fail(QStringLiteral("sensor-read takes only --address N, N from 1 to 63"), 2);
     QString error;
     if (!context.connectLink(&error))
         return fail(error);
@@ -29,12 +30,16 @@ int runSensorRead(CliContext &context, const QStringList &args)
     showRecord(read.record, rows);
     const QStringList &names = sensorRowNames();
     for (int row = 0; row < SensorRecord::rowCount; ++row)
-        printOut(names[row] + QLatin1Char('\t') + rows[row]);
+        printRow({names[row], rows[row]});
     return 0;
 }
 
 const CliCommandRegistration registration(
     {"sensor-read", "sensor-read [--address N]  print a sensor's parameters (name TAB value); N 1..63, 63 when not given",
-     runSensorRead});
+     runSensorRead,
+     [](QCommandLineParser &parser) {
+         parser.addOption({QStringLiteral("address"), QStringLiteral("Bus address of the sensor, 1 to 63 (broadcast)."),
+                           QStringLiteral("N")});
+     }});
 
 }  // namespace

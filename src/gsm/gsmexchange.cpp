@@ -15,6 +15,13 @@ const QString writeFailedLog = QStringLiteral("Ошибка во время за
 const QString writeFailedText = QStringLiteral("Ошибка во время записи настроек. Проверьте подключение устройства!");
 const QString badCharactersText = QStringLiteral("Настройки содержат символы, которые нельзя передать в систему ZEV-GSM.");
 const QString readFailedText = QStringLiteral("Ошибка во время общения с устройством!");
+const QString notShownText =
+    QStringLiteral("Настройки системы ZEV-GSM еще не получены, записывать их не с чем сравнить. "
+                   "Нажмите «Считать настройки» и дождитесь их.");
+const QString invalidFieldsText = QStringLiteral("Настройки не записаны: не принято значение в поле %1. "
+                                                 "Исправьте его или верните прежнее значение.");
+const QString invalidFieldsManyText = QStringLiteral("Настройки не записаны: не приняты значения в полях %1. "
+                                                     "Исправьте их или верните прежние значения.");
 
 // A write clears the flag again on every way out, early returns included.
 struct WriteGuard
@@ -99,7 +106,7 @@ void GsmExchange::onZevLine(const QByteArray &line)
                 shownChecksum_ = GsmCrcReceived;
                 if (page_)
                     page_->click(QStringLiteral("goonline"));
-                SettingsShown = true;
+                setShown(true);
                 if (page_)
                     page_->setValue(QStringLiteral("gsmSetup"), GsmSettings);
             }
@@ -130,7 +137,7 @@ void GsmExchange::requestSettings(bool showService)
     // A read in the middle of a write would interleave its messages.
     if (writing_)
         return;
-    SettingsShown = false;
+    setShown(false);
     if (page_)
         page_->click(QStringLiteral("gooffline"));
     if (page_ && page_->loaded() && showService)
@@ -142,14 +149,39 @@ bool GsmExchange::writeFromPage()
 {
     if (writing_)
         return false;
+    // Edits made against settings that are no longer shown would be compared
+    // with stale ones.
+    if (!SettingsShown) {
+        ui_.message(notShownText, errorCaption, OperatorUi::Icon::Warning);
+        return false;
+    }
     WriteGuard guard(writing_);
     BusyCursor busy(ui_);
     QString newText = QStringLiteral(" ");
     if (page_) {
         page_->click(QStringLiteral("blur"));
+        // A refused field still holds its previous value; writing that would
+        // not be what the operator sees typed.
+        const QStringList invalid =
+            page_->value(QStringLiteral("gsmInvalid")).split(u'\n', Qt::SkipEmptyParts);
+        if (!invalid.isEmpty()) {
+            busy.release();
+            const QString names = QStringLiteral("«%1»").arg(invalid.join(QStringLiteral("», «")));
+            ui_.message((invalid.size() == 1 ? invalidFieldsText : invalidFieldsManyText).arg(names), errorCaption,
+                        OperatorUi::Icon::Warning);
+            return false;
+        }
         newText = page_->value(QStringLiteral("gsmSetup")) + u' ' + page_->value(QStringLiteral("gsmSMS"));
     }
     return write(newText, busy);
+}
+
+void GsmExchange::setShown(bool shown)
+{
+    const bool changed = SettingsShown != shown;
+    SettingsShown = shown;
+    if (changed && shownChanged_)
+        shownChanged_(shown);
 }
 
 bool GsmExchange::writeText(const QString &newText)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "gsm/gsmtimings.h"
 
@@ -37,7 +38,9 @@ public:
     void requestSettings(bool showService);
 
     // The write button: commits the page's pending edit and writes what
-    // differs from the module's current settings.
+    // differs from the module's current settings. Refused, with nothing sent,
+    // while the page shows no settings of the module or holds a field whose
+    // typed text it did not take.
     bool writeFromPage();
 
     // Writes what `newText` (a settings text) changes against the module's
@@ -61,6 +64,9 @@ public:
     bool confirmed() const { return GsmConfirmed; }
     bool resendRequested() const { return GsmResendRequested; }
     bool settingsShown() const { return SettingsShown; }
+    // Told whenever settingsShown() changes, so that a window can offer the
+    // write only while there is something to write against.
+    void onShownChanged(std::function<void(bool shown)> listener) { shownChanged_ = std::move(listener); }
     // The text now shown and the checksum that vouched for it. A later "#S"
     // replaces settingsRaw() at once but the shown text only with its "#C".
     const QByteArray &shownRaw() const { return shownRaw_; }
@@ -76,12 +82,14 @@ private:
     bool write(const QString &newText, BusyCursor &busy);
     bool sendConfirmed(const QByteArray &text, bool repeatOnResend);
     bool failWrite(BusyCursor &busy);
+    void setShown(bool shown);
 
     GsmLink &link_;
     OperatorUi &ui_;
     GsmTimings timings_;
     GsmPage *page_ = nullptr;
     bool writing_ = false;
+    std::function<void(bool)> shownChanged_;
 
     QByteArray GsmSettingsRaw;
     quint16 GsmCrcLocal = 0;

@@ -55,6 +55,9 @@ GsmSettingsTab::GsmSettingsTab(GsmExchange *exchange, bool serviceMode, QWidget 
     refreshZEV->setToolTip(QStringLiteral("Еще раз считать настройки из системы"));
     toolBar->addSeparator();
     connect(WriteS, &QAction::triggered, this, &GsmSettingsTab::WriteSClick);
+    // Writing compares with the module's settings: only while they are shown.
+    WriteS->setEnabled(exchange_->settingsShown());
+    exchange_->onShownChanged([this](bool shown) { WriteS->setEnabled(shown); });
     connect(refreshZEV, &QAction::triggered, this, &GsmSettingsTab::refreshZEVClick);
 
     // The browser and the loading button share one cell; the button stays on top.
@@ -78,6 +81,7 @@ GsmSettingsTab::~GsmSettingsTab()
 {
     if (exchange_->page() == this)
         exchange_->setPage(nullptr);
+    exchange_->onShownChanged({});
 }
 
 void GsmSettingsTab::prepareApplication()

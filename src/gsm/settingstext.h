@@ -17,6 +17,15 @@ struct Parts
 
 Parts split(const QString &text);
 
+// Whether the settings page has a control for `key` (any letter case).
+bool knownKey(QStringView key);
+
+// Why a settings text typed by hand cannot be read whole, or empty when it
+// can: every word before the template must be a known key, a colon and a
+// value without another colon. split() would pass over such words, and a
+// value written with blanks would go out cut at the first one.
+QString unreadable(const QString &text);
+
 // What a write sends. `items` starts with a blank and has a blank after every
 // changed item, in lower case; `sms` is the whole new template "sms:..." as
 // typed when it differs from the old one, else empty.

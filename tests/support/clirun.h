@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <optional>
 
 #ifndef INCUBATOR_CLI_PATH
@@ -18,18 +19,22 @@ struct CliRun
     QString err;
 };
 
-// Runs "incubator-cli --port PORT ARGUMENTS..." in WORKDIR, or in a fresh
+// Runs "incubator-cli ARGUMENTS..." in WORKDIR, or in a fresh
 // empty folder so that nothing the tool writes lands in the build tree.
 // The deadline is long for sanitizer builds; a hung tool is killed rather
 // than left behind.
-inline CliRun runCli(const QString &port, const QStringList &arguments, const QString &workDir = {})
+// `childSetup` runs in the child before the tool starts (to drop privileges, say).
+inline CliRun runCliArguments(const QStringList &arguments, const QString &workDir = {},
+                              const std::function<void()> &childSetup = {})
 {
     std::optional<QTemporaryDir> scratch;
     if (workDir.isEmpty())
         scratch.emplace();
     QProcess p;
     p.setWorkingDirectory(scratch ? scratch->path() : workDir);
-    p.start(QStringLiteral(INCUBATOR_CLI_PATH), QStringList{QStringLiteral("--port"), port} + arguments);
+    if (childSetup)
+        p.setChildProcessModifier(childSetup);
+    p.start(QStringLiteral(INCUBATOR_CLI_PATH), arguments);
     CliRun run;
     const bool finished = p.waitForFinished(120000);
     if (!finished) {
@@ -44,4 +49,9 @@ inline CliRun runCli(const QString &port, const QStringList &arguments, const QS
     if (!finished)
         run.err += QStringLiteral("\nincubator-cli did not finish: ") + p.errorString();
     return run;
+}
+
+inline CliRun runCli(const QString &port, const QStringList &arguments, const QString &workDir = {})
+{
+    return runCliArguments(QStringList{QStringLiteral("--port"), port} + arguments, workDir);
 }

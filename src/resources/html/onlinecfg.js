@@ -8,6 +8,8 @@
 //   goonline   click: show the settings (online state)
 //   gooffline  click: show "Ожидание подключения..." (waiting state)
 //   blur       click: commit the field being edited
+//   gsmInvalid always holds the names of the fields whose typed text was not
+//              taken, one per line; empty when every field is valid
 //   kivo       click: show the service sections
 // and the page asks the program to act by navigating to "write()" (write
 // the settings) and "sync()" (read them again).
@@ -82,10 +84,11 @@ var state = {
     loaded: {},      // key -> value as the module reported it
     touched: {},     // key -> true once the operator changed the control
     extras: [],      // reported items of keys this page does not know
-    lastValid: {},   // text key -> last accepted value
+    lastValid: {},   // text key -> the value in force, the last one committed valid
+    invalid: {},     // text key -> the field's name while its typed text is refused
+    reported: {},    // lower-case items as the module reported them: what a write compares with
     lastSms: "",
-    baseline: "",    // the items and the template as loaded, for "only changes"
-    baselineSms: "sms:"
+    baselineSms: "sms:"   // the template as loaded, for "only changes"
 };
 
 function $(id) { return document.getElementById(id); }
@@ -99,6 +102,9 @@ function init() {
     var form = $("setup");
     form.addEventListener("input", onInput);
     form.addEventListener("change", onChange);
+    // A field takes its value when it is left, also when its text was set by
+    // a script and no change event follows.
+    form.addEventListener("focusout", onLeave);
     rememberTexts();
     $("gsmSetupShow").placeholder = "(без изменений)";
     $("gsmSMSShow").placeholder = "(без изменений)";
@@ -233,6 +239,8 @@ function smsText() {
 
 function refresh() {
     $("gsmSetup").value = serialize();
+    $("gsmInvalid").value = order.filter(function (key) { return key in state.invalid; })
+        .map(function (key) { return state.invalid[key]; }).join("\n");
     $("gsmSMS").value = smsText();
     showSmsInfo();
     showSetup();
@@ -248,7 +256,10 @@ function loadSettings() {
     state.loaded = {};
     state.touched = {};
     state.extras = [];
+    state.invalid = {};
+    state.reported = {};
     parts.items.forEach(function (item) {
+        state.reported[item.toLowerCase()] = true;
         var colon = item.indexOf(":");
         var key = item.substr(0, colon).toLowerCase(), value = item.substr(colon + 1);
         if (key === "pass2") {
@@ -264,8 +275,7 @@ function loadSettings() {
         $("pass2").value = state.loaded.pass;
     $("sms").value = parts.sms.replace(/\|/g, "\n");
     rememberTexts();
-    state.baseline = serialize();
-    state.baselineSms = smsText();
+    state.baselineSms = "sms:" + parts.sms;
     refresh();
 }
 
@@ -306,6 +316,8 @@ function check(key, raw) {
     if (v === "" && r.empty)
         return { ok: true, value: "" };
     if (r.phone) {
+        // Blanks, hyphens and brackets only help reading a number.
+        v = v.replace(/[\s()\-]/g, "");
         if (v.length > 21 || !/^[0-9+*#]*$/.test(v))
             return { ok: false, message: "не более 21 знака: цифры, «+», «*» и «#»" };
         return { ok: true, value: v };
@@ -339,45 +351,79 @@ function clearMarks() {
     $("smsError").textContent = "";
 }
 
+// While the operator types nothing is taken: a number on its way ("2" of
+// "24") must not replace the value in force. A mark goes as soon as the text
+// is acceptable again.
 function onInput(event) {
     var el = event.target;
     if (el.id === "sms")
         return onSmsInput();
-    if (el.type !== "text" || !controls[el.id])
-        return;
-    var result = check(el.id, el.value);
-    if (result.ok) {
-        state.lastValid[el.id] = result.value;
-        state.touched[el.id] = true;
+    if (el.type === "text" && controls[el.id] && el.id in state.invalid && check(el.id, el.value).ok)
         markField(el, "", false);
-        refresh();
-    } else {
-        markField(el, result.message, true);
-    }
 }
 
 function onChange(event) {
     var el = event.target;
     if (el.classList.contains("aux"))
         return;
-    if (el.type === "text") {
-        if (!controls[el.id])
-            return;
-        var result = check(el.id, el.value);
-        if (result.ok) {
-            el.value = result.value;
-            state.lastValid[el.id] = result.value;
-            state.touched[el.id] = true;
-            markField(el, "", false);
-        } else {
-            var typed = el.value;
-            el.value = state.lastValid[el.id] || "";
-            markField(el, "Значение «" + typed + "» не принято: " + result.message, false);
-        }
+    if (el.type === "text")
+        return commit(el);
+    state.touched[el.type === "radio" ? el.name : el.id] = true;
+    refresh();
+}
+
+function onLeave(event) {
+    var el = event.target;
+    if (el.type === "text" && !el.classList.contains("aux"))
+        commit(el);
+}
+
+// The field was left: a valid text becomes the value in force, written in
+// its stored form; a refused one stays on show, marked, and the previous
+// value stays in force until it is corrected.
+function commit(el) {
+    var key = el.id;
+    if (!controls[key])
+        return;
+    if (el.value === state.lastValid[key] && !(key in state.invalid))
+        return;
+    var result = check(key, el.value);
+    if (result.ok) {
+        el.value = result.value;
+        if (result.value !== state.lastValid[key])
+            state.touched[key] = true;
+        state.lastValid[key] = result.value;
+        delete state.invalid[key];
+        markField(el, "", false);
     } else {
-        state.touched[el.type === "radio" ? el.name : el.id] = true;
+        state.invalid[key] = fieldName(el);
+        markField(el, "Значение не принято: " + result.message + ". Действует прежнее: «"
+                  + (state.lastValid[key] || "") + "»", true);
     }
     refresh();
+}
+
+// The field's name as the operator reads it on the page.
+function fieldName(el) {
+    var clean = function (text) { return text.replace(/\s+/g, " ").replace(/[\s:]+$/, "").trim(); };
+    var row = el.closest("tr[id^='usr_']");
+    if (row)
+        return "Телефонный номер пользователя " + row.id.substr(4);
+    var field = el.closest(".field"), name = "";
+    if (field) {
+        var label = field.querySelector(".name");
+        if (label) {
+            name = clean(label.textContent);
+        } else {
+            for (var n = field.firstChild; n && n !== el; n = n.nextSibling)
+                name += n.textContent;
+            name = clean(name);
+        }
+    }
+    var unit = el.closest("td") && el.closest("td").querySelector("h3");
+    if (unit)
+        name = clean(unit.textContent) + ", " + name.charAt(0).toLowerCase() + name.substr(1);
+    return name || el.id;
 }
 
 function onSmsInput() {
@@ -432,12 +478,13 @@ function showSmsInfo() {
         + "Знаков: " + count.length + (count.unicode ? ", кириллица: 70 знаков в одном sms" : ", латиница: 160 знаков в одном sms");
 }
 
+// "Only changes" shows what a write sends: every item, in lower case, that
+// the module did not report in just that form, and the template when it differs.
 function showSetup() {
     var setup = $("gsmSetup").value, sms = $("gsmSMS").value;
     if ($("onlyChanges").checked) {
-        var before = {};
-        splitSettings(state.baseline).items.forEach(function (i) { before[i.toLowerCase()] = true; });
-        setup = splitSettings(setup).items.filter(function (i) { return !before[i.toLowerCase()]; }).join(" ");
+        setup = splitSettings(setup).items.map(function (i) { return i.toLowerCase(); })
+            .filter(function (i) { return !state.reported[i]; }).join(" ");
         if (sms === state.baselineSms)
             sms = "";
     }
@@ -480,6 +527,7 @@ function randomPassword() {
     $("pass").value = value;
     state.lastValid.pass = value;
     state.touched.pass = true;
+    delete state.invalid.pass;
     markField($("pass"), "", false);
     refresh();
 }

@@ -1,4 +1,5 @@
 #include "gui/gsm/gsmwebfixture.h"
+#include "gsm/settingstext.h"
 
 // The settings page itself, in the real web engine: how it loads a settings
 // text, keeps "gsmSetup" and "gsmSMS" current and refuses bad values.
@@ -15,6 +16,10 @@ private slots:
     void editingAControlUpdatesTheSettingsText();
     void outOfRangeValuesAreRefused_data();
     void outOfRangeValuesAreRefused();
+    void whatIsTypedKeyByKeyIsWhatIsWritten_data();
+    void whatIsTypedKeyByKeyIsWhatIsWritten();
+    void aCorrectedFieldIsTakenAndTheWriteGoesAhead();
+    void theKnownNamesAreThePagesNames();
     void theTemplateKeepsOnlyCharactersThatCanTravel();
     void theSmsCounterFollowsTheTemplate_data();
     void theSmsCounterFollowsTheTemplate();
@@ -35,7 +40,34 @@ private:
                              " e.dispatchEvent(new Event('change', {bubbles: true})); })()")
                   .arg(id, QStringLiteral("'") + QString(text).replace(u'\'', QStringLiteral("\\'")) + u'\''));
     }
+    // Types one key at a time, each key an input event, then leaves the field.
+    void typeKeys(const QString &id, const QString &text)
+    {
+        f->js(QStringLiteral("(function(text){ var e = document.getElementById('%1'); e.focus(); e.value = '';"
+                             " for (var i = 1; i <= text.length; i++) { e.value = text.substr(0, i);"
+                             " e.dispatchEvent(new Event('input', {bubbles: true})); }"
+                             " e.dispatchEvent(new Event('change', {bubbles: true})); e.blur(); })(%2)")
+                  .arg(id, QStringLiteral("'") + QString(text).replace(u'\'', QStringLiteral("\\'")) + u'\''));
+    }
     QString setup() { return f->tab.GetPageValue(QStringLiteral("gsmSetup")); }
+    QString field(const QString &id)
+    {
+        return f->js(QStringLiteral("document.getElementById('%1').value").arg(id)).toString();
+    }
+    bool marked(const QString &id)
+    {
+        return f->js(QStringLiteral("document.getElementById('%1').classList.contains('bad')").arg(id)).toBool();
+    }
+    // The items of the settings messages sent, blanks around them trimmed.
+    QStringList sentItems()
+    {
+        QStringList items;
+        for (const QByteArray &text : f->link.settingsMessages()) {
+            const qsizetype at = text.indexOf("\r*S");
+            items << cp1251::decode(text.mid(at + 3, text.size() - at - 5)).trimmed();
+        }
+        return items;
+    }
 
     // A page of its own for one test, in place of the shared one while it runs.
     struct FreshPage
@@ -111,9 +143,10 @@ void TestGsmPage::editingAControlUpdatesTheSettingsText_data()
     QTest::addColumn<QString>("script");
     QTest::addColumn<QString>("expected");   // a pattern the new gsmSetup matches
 
-    QTest::newRow("typing a number replaces the reported value")
+    QTest::newRow("a number typed and the field left replaces the reported value")
         << "(function(){ var e = document.getElementById('tbad'); e.value = '200';"
-           " e.dispatchEvent(new Event('input', {bubbles: true})); })()"
+           " e.dispatchEvent(new Event('input', {bubbles: true}));"
+           " e.dispatchEvent(new Event('change', {bubbles: true})); })()"
         << "^aon:2 p12v:1 pp:1 tbad:200 pass:4321 ";
     QTest::newRow("choosing a radio button sends its number")
         << "document.getElementById('aon_0').click()" << "^aon:0 p12v:1 ";
@@ -169,8 +202,13 @@ void TestGsmPage::outOfRangeValuesAreRefused_data()
     QTest::newRow("a unit temperature of -41 is refused") << "tempmin" << "#41" << "";
     QTest::newRow("a unit temperature of -40 is taken") << "tempmin" << "#40" << "#40";
     QTest::newRow("a sensor calibration of +101 tenths is refused") << "t2cal" << "101" << "";
-    QTest::newRow("a phone number with a blank is refused") << "usrph_1" << "8 900 123" << "";
+    QTest::newRow("a phone number with a letter is refused") << "usrph_1" << "8 900 12З" << "";
+    QTest::newRow("a phone number typed with blanks, brackets and hyphens is cleaned")
+        << "usrph_1" << " 8 (900) 123-45-67 " << "89001234567";
     QTest::newRow("a phone number of 22 characters is refused") << "usrph_3" << "1234567890123456789012" << "";
+    QTest::newRow("a phone number of 22 digits is refused, never cut, also with blanks")
+        << "usrph_3" << "+7 (912) 345-67-02 1234567890" << "";
+    QTest::newRow("a password of six digits is refused, never cut") << "pass" << "123456" << "";
     QTest::newRow("a balance number with a colon is refused") << "cash" << "*100:#" << "";
     QTest::newRow("a balance number like *100# is taken") << "cash" << "*100#" << "*100#";
     QTest::newRow("a negative delay is refused") << "in4time" << "#5" << "";
@@ -183,22 +221,122 @@ void TestGsmPage::outOfRangeValuesAreRefused()
     QFETCH(QString, kept);
     f->tab.SetPageValue(QStringLiteral("gsmSetup"), sample);
     const QString before = setup();
-    const QString shownBefore = f->js(QStringLiteral("document.getElementById('%1').value").arg(id)).toString();
 
     type(id, typed);
 
-    const QString value = f->js(QStringLiteral("document.getElementById('%1').value").arg(id)).toString();
+    const QString value = field(id);
     const QString message = f->js(QStringLiteral("(function(){ var e = document.getElementById('%1_err');"
                                                  " return e ? e.textContent : ''; })()").arg(id)).toString();
+    const QString invalid = f->tab.GetPageValue(QStringLiteral("gsmInvalid"));
     if (kept.isEmpty()) {
-        QCOMPARE(value, shownBefore);
+        // What was typed stays on show, marked; the value in force does not change.
+        QCOMPARE(value, typed);
+        QVERIFY(marked(id));
         QCOMPARE(setup(), before);
         QVERIFY2(message.contains(QStringLiteral("не принято")), qPrintable(message));
+        QVERIFY(!invalid.isEmpty());
     } else {
         QCOMPARE(value, kept);
-        QVERIFY2(setup().contains(u' ' + id + u':' + kept), qPrintable(setup()));
+        QVERIFY(!marked(id));
+        QVERIFY2(setup().contains(id + u':' + kept), qPrintable(setup()));
         QVERIFY(message.isEmpty());
+        QCOMPARE(invalid, QString());
     }
+}
+
+void TestGsmPage::whatIsTypedKeyByKeyIsWhatIsWritten_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");      // the field afterwards
+    QTest::addColumn<QString>("written");    // the items the write sends; empty: the write is refused
+    QTest::addColumn<QString>("fieldName");  // named by a refusal
+
+    // The module reported no "pass2": the page adds the old password to every write.
+    QTest::newRow("a phone number typed with blanks and hyphens is written whole")
+        << "usrph_2" << "+7 912 345-67-02" << "+79123456702" << "usrph_2:+79123456702 pass2:4321" << "";
+    QTest::newRow("a phone number typed with brackets is written whole")
+        << "usrph_3" << "8 (912) 345 67 02" << "89123456702" << "usrph_3:89123456702 pass2:4321" << "";
+    QTest::newRow("a password of 70000 is refused, not cut to 7000")
+        << "pass" << "70000" << "70000" << "" << "Пароль для настройки системы по SMS";
+    QTest::newRow("arming at hour 24 is refused, not cut to 2")
+        << "ton" << "24" << "24" << "" << "Час постановки на охрану";
+    QTest::newRow("a zone delay typed digit by digit is taken whole")
+        << "in3time" << "1200" << "1200" << "in3time:1200 pass2:4321" << "";
+    QTest::newRow("a refused delay names its input")
+        << "in2time" << "70000" << "70000" << "" << "Вход 2, задержка, секунды";
+    QTest::newRow("a refused phone number names its user")
+        << "usrph_7" << "+7 912 ext 5" << "+7 912 ext 5" << "" << "Телефонный номер пользователя 7";
+}
+
+void TestGsmPage::whatIsTypedKeyByKeyIsWhatIsWritten()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, written);
+    QFETCH(QString, fieldName);
+    f->report(sample);
+    const QString before = setup();
+    f->link.sent.clear();
+    f->ui.messages.clear();
+
+    typeKeys(id, typed);
+    QCOMPARE(field(id), shown);
+    QCOMPARE(marked(id), written.isEmpty());
+    // The preview of the changes is exactly what a write sends.
+    const QString preview = f->js(QStringLiteral("document.getElementById('gsmSetupShow').value")).toString();
+    if (written.isEmpty())
+        QCOMPARE(setup(), before);
+    else
+        QCOMPARE(preview, written);
+
+    f->tab.WriteSClick();
+    if (written.isEmpty()) {
+        QVERIFY(f->link.sent.isEmpty());
+        QCOMPARE(f->ui.messages.size(), 1);
+        QVERIFY2(f->ui.messages.first().contains(u'«' + fieldName + u'»'), qPrintable(f->ui.messages.first()));
+        QCOMPARE(f->tab.GetPageValue(QStringLiteral("gsmInvalid")), fieldName);
+    } else {
+        QCOMPARE(f->ui.messages, QStringList{QStringLiteral("Настройки записаны")});
+        QCOMPARE(sentItems(), QStringList{written});
+        QCOMPARE(sentItems(), QStringList{preview});
+    }
+}
+
+void TestGsmPage::aCorrectedFieldIsTakenAndTheWriteGoesAhead()
+{
+    f->report(sample);
+    typeKeys(QStringLiteral("ton"), QStringLiteral("24"));
+    typeKeys(QStringLiteral("pass"), QStringLiteral("70000"));
+    f->link.sent.clear();
+    f->ui.messages.clear();
+    f->tab.WriteSClick();
+    QVERIFY(f->link.sent.isEmpty());
+    QCOMPARE(f->ui.messages.size(), 1);
+    QVERIFY2(f->ui.messages.first().contains(QStringLiteral("«Пароль для настройки системы по SMS», «Час постановки на охрану»")),
+             qPrintable(f->ui.messages.first()));
+
+    typeKeys(QStringLiteral("ton"), QStringLiteral("23"));
+    typeKeys(QStringLiteral("pass"), QStringLiteral("7000"));
+    QVERIFY(!marked(QStringLiteral("ton")));
+    QCOMPARE(f->tab.GetPageValue(QStringLiteral("gsmInvalid")), QString());
+    f->ui.messages.clear();
+    f->tab.WriteSClick();
+    QCOMPARE(f->ui.messages, QStringList{QStringLiteral("Настройки записаны")});
+    QCOMPARE(sentItems(), QStringList{QStringLiteral("pass:7000 ton:23 pass2:4321")});
+}
+
+void TestGsmPage::theKnownNamesAreThePagesNames()
+{
+    // Every key the page writes is one the command line accepts, and keys
+    // just past the page's ranges are not.
+    const QStringList keys = f->js(QStringLiteral("order.join(' ')")).toString().split(u' ');
+    QVERIFY(keys.contains(QStringLiteral("usrph_10")) && keys.contains(QStringLiteral("out4time")));
+    for (const QString &key : keys)
+        QVERIFY2(gsmtext::knownKey(key), qPrintable(key));
+    for (const char *key : {"in5", "out0time", "usrph_11", "usrph_0", "t5cal", "zz", "sms", "pas", "passs"})
+        QVERIFY2(!gsmtext::knownKey(QString::fromLatin1(key)), key);
 }
 
 void TestGsmPage::theTemplateKeepsOnlyCharactersThatCanTravel()

@@ -16,6 +16,7 @@ private slots:
     void thePagesWriteButtonWritesAndTheBrowserStays();
     void thePagesReadButtonAsksAgain();
     void theToolBarButtonsWriteAndRead();
+    void writingIsOfferedOnlyWhileTheModulesSettingsAreShown();
     void everyReadShowsTheServiceSectionsOnlyWithTheSwitch_data();
     void everyReadShowsTheServiceSectionsOnlyWithTheSwitch();
     void thePageCannotLeaveTheProgramsResources_data();
@@ -136,6 +137,31 @@ void TestGsmTab::theToolBarButtonsWriteAndRead()
     QCOMPARE(f.link.sent, (QList<QByteArray>{"\r\r*C39102\r*S \r\r", "\r\r\r*R\r\r\r"}));
     read->trigger();
     QCOMPARE(f.link.sent.last(), QByteArray("\r*s\r"));
+}
+
+void TestGsmTab::writingIsOfferedOnlyWhileTheModulesSettingsAreShown()
+{
+    GsmWebFixture f;
+    auto *write = f.tab.findChild<QAction *>(QStringLiteral("WriteS"));
+    QVERIFY(write);
+    QVERIFY(!write->isEnabled());
+    QVERIFY(f.showAndLoad());
+    QVERIFY(!write->isEnabled());
+
+    f.report(QStringLiteral("a:1 sms:x"));
+    QVERIFY(write->isEnabled());
+
+    // "Ожидание подключения...": edits made before would meet stale settings.
+    f.tab.refreshZEVClick();
+    QVERIFY(!write->isEnabled());
+    f.link.sent.clear();
+    f.js(QStringLiteral("location.href = 'write()'"));
+    QTRY_COMPARE(f.ui.messages.size(), 1);
+    QVERIFY2(f.ui.messages.first().contains(QStringLiteral("еще не получены")), qPrintable(f.ui.messages.first()));
+    QVERIFY(f.link.sent.isEmpty());
+
+    f.report(QStringLiteral("a:1 sms:x"));
+    QVERIFY(write->isEnabled());
 }
 
 void TestGsmTab::everyReadShowsTheServiceSectionsOnlyWithTheSwitch_data()

@@ -67,9 +67,12 @@ void TestFilesPty::listFetchDeleteAndClockOverAPseudoTerminal()
                                  .arg(day16.size());
     QCOMPARE(list.out, expected);
 
-    const CliRun fetch = runCli(port, {QStringLiteral("fetch"), QStringLiteral("--new")}, work.path());
+    // Progress is for a terminal; a pipe gets it only when asked for.
+    const CliRun fetch =
+        runCli(port, {QStringLiteral("fetch"), QStringLiteral("--new"), QStringLiteral("--progress")}, work.path());
     QVERIFY2(fetch.exitCode == 0, qPrintable(fetch.err));
     QVERIFY(fetch.err.contains(QStringLiteral("Прием файла 24-05-17.INC...")));
+    QVERIFY(fetch.err.contains(u'\r'));
     QVERIFY(readFile(work.filePath("cache/24-05-17.INC")) == day17);
     QVERIFY(readFile(work.filePath("cache/notes.txt")) == notes);
     QVERIFY(readFile(work.filePath("cache/24-05-16.INC")) == day16);
@@ -89,6 +92,7 @@ void TestFilesPty::listFetchDeleteAndClockOverAPseudoTerminal()
     const CliRun missing = runCli(port, {QStringLiteral("fetch"), QStringLiteral("NONE.INC")}, work.path());
     QCOMPARE(missing.exitCode, 1);
     QVERIFY(missing.err.contains(QStringLiteral("Ошибка. Повторить считывание?")));
+    QVERIFY2(!missing.err.contains(u'\r') && !missing.err.contains(QStringLiteral("Прием файла")), qPrintable(missing.err));
 
     QCOMPARE(runCli(port, {QStringLiteral("delete"), QStringLiteral("notes.txt")}, work.path()).exitCode, 0);
     list = runCli(port, {QStringLiteral("list")}, work.path());

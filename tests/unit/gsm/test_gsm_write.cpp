@@ -20,6 +20,8 @@ private slots:
     void theSmsMessageRepeatsOnlyOnSchedule();
     void aFailedSettingsMessageSendsNoSmsMessage();
     void withoutALoadedPageNothingIsSentAndTheWriteFails();
+    void withoutShownSettingsOrWithARefusedFieldNothingIsSent_data();
+    void withoutShownSettingsOrWithARefusedFieldNothingIsSent();
     void closingTheProgramEndsAWriteQuietly();
     void textThatCannotTravelIsRefusedBeforeSending_data();
     void textThatCannotTravelIsRefusedBeforeSending();
@@ -229,6 +231,45 @@ void TestGsmWrite::withoutALoadedPageNothingIsSentAndTheWriteFails()
     QVERIFY(m.link.sent.isEmpty());
     QCOMPARE(m.link.waits, 199);
     QCOMPARE(m.ui.messages, QStringList{QStringLiteral("Ошибка во время записи настроек. Проверьте подключение устройства!")});
+}
+
+void TestGsmWrite::withoutShownSettingsOrWithARefusedFieldNothingIsSent_data()
+{
+    QTest::addColumn<bool>("reported");
+    QTest::addColumn<bool>("readAgain");
+    QTest::addColumn<QString>("invalid");   // the page's list of refused fields
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no settings have arrived yet") << false << false << QString() << "еще не получены";
+    QTest::newRow("the page waits for settings asked again") << true << true << QString() << "еще не получены";
+    QTest::newRow("one field holds a refused value")
+        << true << false << "Час постановки на охрану" << "не принято значение в поле «Час постановки на охрану»";
+    QTest::newRow("two fields hold refused values")
+        << true << false << "Пароль\nЧас постановки на охрану"
+        << "не приняты значения в полях «Пароль», «Час постановки на охрану»";
+}
+
+void TestGsmWrite::withoutShownSettingsOrWithARefusedFieldNothingIsSent()
+{
+    QFETCH(bool, reported);
+    QFETCH(bool, readAgain);
+    QFETCH(QString, invalid);
+    QFETCH(QString, message);
+    Module m(reported ? QStringLiteral("a:1 sms:x") : QString());
+    if (readAgain)
+        m.exchange.requestSettings(false);
+    m.link.sent.clear();
+    m.page.values[QStringLiteral("gsmInvalid")] = invalid;
+    m.page.values[QStringLiteral("gsmSetup")] = QStringLiteral("a:2");
+
+    QVERIFY(!m.exchange.writeFromPage());
+    QVERIFY(m.link.sent.isEmpty());
+    QCOMPARE(m.ui.messages.size(), 1);
+    QVERIFY2(m.ui.messages.first().contains(message), qPrintable(m.ui.messages.first()));
+    // A refusal is not a busy write: the cursor is back before the message.
+    if (m.ui.events.contains(QStringLiteral("busy")))
+        QCOMPARE(m.ui.events.mid(m.ui.events.indexOf(QStringLiteral("busy"))),
+                 (QStringList{QStringLiteral("busy"), QStringLiteral("normal"), QStringLiteral("message")}));
 }
 
 void TestGsmWrite::closingTheProgramEndsAWriteQuietly()

@@ -120,8 +120,8 @@ void TestReportCli::badUsageIsRefused_data()
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("reason");
     QTest::newRow("no file") << QStringList{"--csv", "x.csv"} << "report needs --file PATH";
-    QTest::newRow("an unknown option") << QStringList{"--file", "a", "--png", "b"} << "unexpected argument --png";
-    QTest::newRow("an option without its value") << QStringList{"--file"} << "unexpected argument --file";
+    QTest::newRow("an unknown option") << QStringList{"--file", "a", "--png", "b"} << "Unknown option 'png'";
+    QTest::newRow("an option without its value") << QStringList{"--file"} << "Missing value after '--file'";
     QTest::newRow("a tolerance that is not a number")
         << QStringList{"--file", "a", "--temperature-tolerance", "abc"} << "--temperature-tolerance must be";
     QTest::newRow("a humidity tolerance out of range")
