@@ -17,21 +17,42 @@ function(incubator_add_test name)
     LABELS "${T_LABELS}")
 endfunction()
 
-# incubator_add_fuzzer(NAME SOURCES a.cpp LIBS ...)
-# The source defines LLVMFuzzerTestOneInput. With INCUBATOR_FUZZ it is a libFuzzer
-# binary; otherwise a standalone driver feeds it seeded random inputs under CTest,
-# so every fuzz target is built and exercised in every build.
+# incubator_add_fuzzer(NAME SOURCES a.cpp LIBS ... [RUNS n] [SEEDS dir ...])
+# The source defines LLVMFuzzerTestOneInput. Its committed inputs live in
+# tests/fuzz/corpus/NAME (seeds) and tests/fuzz/regressions/NAME (every input
+# that ever failed); SEEDS adds folders shared with another target.
+# With INCUBATOR_FUZZ it is a libFuzzer binary: CTest replays the committed
+# inputs under the sanitizers, and scripts/test fuzzes RUNS inputs (default
+# 20000) from them with a fixed seed. Otherwise a standalone driver replays the
+# committed inputs and then feeds seeded random ones, so every fuzz target is
+# built and exercised in every build.
 function(incubator_add_fuzzer name)
-  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "RUNS" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(NOT F_RUNS)
+    set(F_RUNS 20000)
+  endif()
+  set(inputs "")
+  foreach(dir ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name} ${F_SEEDS} ${PROJECT_SOURCE_DIR}/tests/fuzz/regressions/${name})
+    if(IS_DIRECTORY ${dir})
+      list(APPEND inputs ${dir})
+    endif()
+  endforeach()
   if(INCUBATOR_FUZZ)
     add_executable(${name} ${F_SOURCES})
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-    set_property(GLOBAL APPEND PROPERTY INCUBATOR_FUZZERS ${name})
+    # One line for scripts/test: binary, number of runs, input folders.
+    string(REPLACE ";" " " input_words "${inputs}")
+    set_property(GLOBAL APPEND PROPERTY INCUBATOR_FUZZERS "$<TARGET_FILE:${name}> ${F_RUNS} ${input_words}")
+    if(inputs)
+      add_test(NAME ${name} COMMAND ${name} -runs=0 ${inputs})
+    endif()
   else()
     add_executable(${name} ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/standalone_main.cpp)
-    add_test(NAME ${name} COMMAND ${name} --runs 3000)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS fuzz)
+    add_test(NAME ${name} COMMAND ${name} --runs 3000 ${inputs})
+  endif()
+  if(TEST ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_HASH_SEED=0" TIMEOUT 300 LABELS fuzz)
   endif()
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})

@@ -1,10 +1,14 @@
-// Runs a fuzz target without libFuzzer: every file named on the command line,
-// then a number of seeded random inputs (--runs N, --seed S). Used by ordinary
-// builds so that each target is compiled and exercised under CTest.
+// Runs a fuzz target without libFuzzer: every file named on the command line
+// (a folder stands for the files in it, in name order), then a number of
+// seeded random inputs (--runs N, --seed S). Used by ordinary builds so that
+// each target is compiled, replays its committed inputs and is exercised
+// under CTest.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -12,6 +16,23 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+std::vector<std::filesystem::path> inputFiles(const char *argument)
+{
+    const std::filesystem::path path(argument);
+    if (!std::filesystem::is_directory(path))
+        return {path};
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(path))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -24,10 +45,16 @@ int main(int argc, char **argv)
         } else if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) {
             seed = unsigned(std::atol(argv[++i]));
         } else {
-            ++files;
-            std::ifstream in(argv[i], std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            for (const std::filesystem::path &path : inputFiles(argv[i])) {
+                ++files;
+                std::ifstream in(path, std::ios::binary);
+                if (!in) {
+                    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+                    return 2;
+                }
+                std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+                LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+            }
         }
     }
     std::mt19937 rng(seed);

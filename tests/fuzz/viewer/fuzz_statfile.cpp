@@ -15,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const auto series = std::make_unique<DaySeries>();
+    const auto series = std::make_unique<DaySeries>();
     StatFile file;
     file.setImage(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
 
