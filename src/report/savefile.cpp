@@ -1,19 +1,12 @@
 #include "report/savefile.h"
 
-#include <QSaveFile>
+#include "common/savefile.h"
 
 namespace report {
 
 bool saveWhole(const QString &outFile, QString *message, const std::function<bool(QIODevice &)> &write)
 {
-    QSaveFile file(outFile);
-    if (file.open(QIODevice::WriteOnly) && !write(file))
-        file.cancelWriting();
-    if (file.commit())
-        return true;
-    if (message)
-        *message = QStringLiteral("Не удалось записать файл %1: %2").arg(outFile, file.errorString());
-    return false;
+    return savefile::save(outFile, write, message);
 }
 
 }  // namespace report

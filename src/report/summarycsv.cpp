@@ -101,7 +101,8 @@ QByteArray csv(const DayReport &report)
 
 bool writeCsv(const DayReport &report, const QString &outFile, QString *message)
 {
-    return saveWhole(outFile, message, [&report](QIODevice &device) { return device.write(csv(report)) >= 0; });
+    const QByteArray bytes = csv(report);
+    return saveWhole(outFile, message, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); });
 }
 
 }  // namespace report

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "common/savefile.h"
+
 #include "tasks/taskfilebuilder.h"
 #include "tasks/textfile.h"
 
@@ -99,10 +101,10 @@ std::optional<QByteArray> buildTaskFileFromFolder(const TaskDataFolder &folder, 
 bool writeTaskFileFromFolder(const TaskDataFolder &folder, QStringList *notes, QString *error)
 {
     const auto bytes = buildTaskFileFromFolder(folder, notes);
-    QString why = QStringLiteral("задание слишком велико");
-    if (bytes && textfile::writeBytes(folder.taskFilePath(), *bytes, &why))
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл %1: %2").arg(folder.taskFilePath(), why);
-    return false;
+    if (!bytes) {
+        if (error)
+            *error = savefile::failureText(folder.taskFilePath(), QStringLiteral("задание слишком велико"));
+        return false;
+    }
+    return textfile::writeBytes(folder.taskFilePath(), *bytes, error);
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "common/savefile.h"
 #include "link/cp1251.h"
 #include "tasks/textfile.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 QString cannotWrite(const QString &path, const QString &why)
 {
-    return QStringLiteral("Не удалось записать файл %1: %2").arg(path, why);
+    return savefile::failureText(path, why);
 }
 
 QString keptAside(const QString &path)
@@ -80,13 +81,7 @@ bool TaskEditorModel::saveLines(const QString &path, const QList<QByteArray> &li
         }
         m_notReadWhole.remove(path);
     }
-    QString why;
-    if (!textfile::writeLines(path, lines, &why)) {
-        if (error)
-            *error = cannotWrite(path, why);
-        return false;
-    }
-    return true;
+    return textfile::writeLines(path, lines, error);
 }
 
 bool TaskEditorModel::saveShownTask(QString *error)
@@ -177,12 +172,8 @@ bool TaskEditorModel::buildTaskFile(const QList<int> &tabs, QString *path, QStri
             *error = cannotWrite(target, QStringLiteral("задание слишком велико"));
         return false;
     }
-    QString why;
-    if (!textfile::writeBytes(target, *bytes, &why)) {
-        if (error)
-            *error = cannotWrite(target, why);
+    if (!textfile::writeBytes(target, *bytes, error))
         return false;
-    }
     if (path)
         *path = target;
     return true;

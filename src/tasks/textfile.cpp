@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "common/savefile.h"
 
 namespace textfile {
 
@@ -58,13 +59,7 @@ ReadResult readLines(const QString &path, qint64 maxBytes)
 
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return savefile::save(path, bytes, error);
 }
 
 bool writeLines(const QString &path, const QList<QByteArray> &lines, QString *error)

@@ -33,6 +33,7 @@ struct ReadBytes
 };
 ReadBytes readBytes(const QString &path, qint64 maxBytes);
 
+// Replaces the file whole or not at all; *error names the file and the reason.
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 bool writeLines(const QString &path, const QList<QByteArray> &lines, QString *error);
 
