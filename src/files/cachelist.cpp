@@ -1,6 +1,6 @@
 #include "cachelist.h"
 
-#include "link/filetransfer.h"
+#include "common/partfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,7 +20,7 @@ void CacheList::relist()
         QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &info : files) {
         // A card file still arriving, or given up half way, is no cached copy.
-        if (info.fileName().endsWith(FileTransfer::partSuffix, Qt::CaseInsensitive))
+        if (partfile::isPart(info.fileName()))
             continue;
         CacheEntry entry;
         entry.caption = info.fileName().toUpper();

@@ -200,7 +200,7 @@ QString FileTransfer::nameProblem(const QString &name)
     // The same rules on every platform: a cache copied to Windows must open there.
     bool bad = name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
         || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')) || isDeviceName(name)
-        || name.endsWith(partSuffix, Qt::CaseInsensitive);
+        || partfile::isPart(name);
     for (QChar &c : shown) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F) {

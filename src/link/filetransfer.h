@@ -1,4 +1,5 @@
 #pragma once
+#include "common/partfile.h"
 #include "filestreamsink.h"
 
 #include <QByteArray>
@@ -114,11 +115,10 @@ public:
     // Why a card file name cannot name a file of the cache folder on any
     // platform; empty when it can.
     static QString nameProblem(const QString &name);
-    static constexpr QLatin1StringView partSuffix{".part"};
     // The cache file for a card name: an existing file whose name differs only
     // in case is the same file, as on the collector's card.
     QString cachePath(const QString &name) const;
-    QString partPath(const QString &name) const { return cachePath(name) + partSuffix; }
+    QString partPath(const QString &name) const { return cachePath(name) + partfile::suffix; }
 
     // FileStreamSink
     void streamAnnounced(QByteArrayView lengthText) override;

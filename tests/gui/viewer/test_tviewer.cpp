@@ -57,6 +57,8 @@ void TestTViewer::init()
     writeDay(QStringLiteral("09-03-05.INC"), QStringLiteral("2,5,12"), 5);
     writeDay(QStringLiteral("09-03-06.INC"), QStringLiteral("5,12"), 6);
     writeDay(QStringLiteral("RULE.BIN"), QStringLiteral("1"), 1);   // sorts first, not a day file
+    // Half a card file: never one of the days walked through.
+    writeDay(QStringLiteral("09-03-07.INC.part"), QStringLiteral("5"), 7);
     m_operator = ScriptedOperator();
     m_viewer = std::make_unique<TViewer>();
     m_viewer->setOperator(&m_operator);

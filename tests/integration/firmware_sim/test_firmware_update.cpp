@@ -21,6 +21,8 @@ private slots:
     void aLostAcknowledgementIsRecoveredBySynchronisingAgain();
     void losingTheLineBeforeTheLastBlockStartsNothing_data();
     void losingTheLineBeforeTheLastBlockStartsNothing();
+    void measurementModeGoesOffBeforeAnythingElse_data();
+    void measurementModeGoesOffBeforeAnythingElse();
     void noSecondUpdateStartsWhileOneRuns();
     void anExceptionInsideAnUpdateStillRunsTheEndStep();
     void aChattyCollectorDoesNotDisturbTheCabinetUpdate();
@@ -447,6 +449,42 @@ void TestFirmwareUpdate::losingTheLineBeforeTheLastBlockStartsNothing()
     QVERIFY(!sim.written->contains(QByteArray::fromHex("808080808080808097C0808080808080808092C0")));
     if (!linkCloses)
         QVERIFY(sim.written->endsWith(autoMode));
+}
+
+void TestFirmwareUpdate::measurementModeGoesOffBeforeAnythingElse_data()
+{
+    QTest::addColumn<bool>("collector");
+    QTest::addColumn<bool>("wasOn");
+    QTest::newRow("a cabinet update while measuring") << false << true;
+    QTest::newRow("a cabinet update without measuring") << false << false;
+    QTest::newRow("a collector update while measuring") << true << true;
+    QTest::newRow("a collector update without measuring") << true << false;
+}
+
+void TestFirmwareUpdate::measurementModeGoesOffBeforeAnythingElse()
+{
+    QFETCH(bool, collector);
+    QFETCH(bool, wasOn);
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    auto update = procedures(sim, sim.noConverter());
+    int calls = 0;
+    qsizetype writtenBefore = -1;
+    update->switchMeasurementOff = [&] {
+        ++calls;
+        writtenBefore = sim.written->size();
+        return wasOn;
+    };
+    const qsizetype atStart = sim.written->size();
+
+    const FirmwareUpdate::Outcome outcome = collector ? update->updateCollector() : update->updateCabinets(5);
+    QCOMPARE(outcome, FirmwareUpdate::Outcome::Written);
+    QCOMPARE(calls, 1);
+    QCOMPARE(writtenBefore, atStart);   // before bridge mode, the card command, or any block
+    QCOMPARE(sim.ui.log.contains(QStringLiteral("Режим измерений выключен.")), wasOn);
+    if (wasOn)
+        QCOMPARE(sim.ui.log.first(), QStringLiteral("Режим измерений выключен."));
 }
 
 void TestFirmwareUpdate::noSecondUpdateStartsWhileOneRuns()
