@@ -63,6 +63,7 @@ private slots:
     void namesEveryPlatformCanHoldAreTaken_data();
     void namesEveryPlatformCanHoldAreTaken();
     void yesStartsTheCountAgain();
+    void aReadFromAnOffsetGoesOnWithThePart();
     void stopInTheMiddleStartsTheFileAgain();
     void progressNamesTheFileAndClearsAtTheEnd();
     void namesThatLeaveTheCacheAreRefused_data();
@@ -227,6 +228,24 @@ void TestReadDeviceFile::aLengthThatCannotBeTheWholeFileFails()
     // A short file is never reported as read, nor put where the viewer looks.
     QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), read ? data : QByteArray("<missing>"));
     QCOMPARE(f.ui.questions.size(), read ? 0 : 1);
+}
+
+void TestReadDeviceFile::aReadFromAnOffsetGoesOnWithThePart()
+{
+    TransferFixture f;
+    const QByteArray data = randomBytes(50000, 21);
+    f.card->setFile("24-05-17.INC", data);
+    QFile part(QDir(f.cachePath()).filePath(QStringLiteral("24-05-17.INC.part")));
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    QCOMPARE(part.write(data.left(20000)), qint64(20000));
+    part.close();
+    QVERIFY(f.waitOpen());
+
+    // Asked for more than the part holds, it starts where the part ends.
+    QVERIFY(f.transfer->readDeviceFile(QStringLiteral("24-05-17.INC"), 30000, data.size()));
+    QCOMPARE(f.seeks(), QList<quint32>{20000});
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), data);
+    QVERIFY(!QFileInfo::exists(part.fileName()));
 }
 
 void TestReadDeviceFile::yesStartsTheCountAgain()
