@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <cstdio>
 
@@ -83,7 +84,9 @@ int main(int argc, char **argv)
     if (!image.ok)
         return failWith(QStringLiteral("%1: %2").arg(hexPath, image.error), 1);
 
-    if (QString failure; !savefile::save(QString::fromLatin1(converterOutputFile), image.file, &failure))
+    // Named in full: the message says where the image should have gone.
+    const QString outPath = QDir::current().absoluteFilePath(QString::fromLatin1(converterOutputFile));
+    if (QString failure; !savefile::save(outPath, image.file, &failure))
         return failWith(failure, 1);
 
     std::printf("fwmaker: %s -> %s, %d blocks\n", qPrintable(hexPath), converterOutputFile, image.blockCount);

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -105,6 +106,21 @@ QList<WriterCase> writers()
         {"the day summary as CSV", "summary.csv",
          [](const QString &dir, QString *message) {
              return report::writeCsv(someReport(), QDir(dir).filePath(QStringLiteral("summary.csv")), message);
+         }},
+        {"a firmware image made by the converter", "fwimg.fwimg",
+         [](const QString &dir, QString *message) {
+             // The converter reads a HEX file from elsewhere and writes its image here.
+             static QTemporaryDir sources;
+             QFile hex(sources.filePath(QStringLiteral("tiny.hex")));
+             if (!hex.open(QIODevice::WriteOnly) || hex.write(":040000005634120060\r\n:00000001FF\r\n") < 0)
+                 return false;
+             hex.close();
+             QProcess converter;
+             converter.setWorkingDirectory(dir);
+             converter.start(QStringLiteral(FWMAKER_PATH), {hex.fileName()});
+             converter.waitForFinished(-1);
+             *message = QString::fromLocal8Bit(converter.readAllStandardError());
+             return converter.exitStatus() == QProcess::NormalExit && converter.exitCode() == 0;
          }},
         {"the day summary as PDF", "summary.pdf",
          [](const QString &dir, QString *message) {
