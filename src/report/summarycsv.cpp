@@ -2,7 +2,7 @@
 
 #include "report/alarmnames.h"
 #include "report/dayreport.h"
-#include "report/savefile.h"
+#include "common/savefile.h"
 #include "report/summarytable.h"
 
 #include <functional>
@@ -102,7 +102,7 @@ QByteArray csv(const DayReport &report)
 bool writeCsv(const DayReport &report, const QString &outFile, QString *message)
 {
     const QByteArray bytes = csv(report);
-    return saveWhole(outFile, message, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); });
+    return savefile::save(outFile, bytes, message);
 }
 
 }  // namespace report
