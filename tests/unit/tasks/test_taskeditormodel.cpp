@@ -35,6 +35,7 @@ private slots:
     void missingFilesAreToldOnceAndCreatedAtExit();
     void badLinesOfTheCabinetListAreSkippedAndTheFileKeptAside();
     void aLibraryThatCouldNotBeReadIsKeptAside();
+    void aLibraryLineThatDoesNotParseLeavesTheFileAlone();
     void switchingCabinetsSavesTheShownTask();
     void anUnreadableTaskIsToldAndLeftAloneUntilReplaced_data();
     void anUnreadableTaskIsToldAndLeftAloneUntilReplaced();
@@ -116,6 +117,21 @@ void TestTaskEditorModel::aLibraryThatCouldNotBeReadIsKeptAside()
     QCOMPARE(readAll(path("profiles.txt.bad")), QByteArray("an older copy"));
     QCOMPARE(readAll(path("profiles.txt.bad2")), huge);
     QCOMPARE(readAll(path("profiles.txt")), cp(QStringLiteral("Утка - 00 д. 00 час.\r\n")));
+}
+
+void TestTaskEditorModel::aLibraryLineThatDoesNotParseLeavesTheFileAlone()
+{
+    // A decimal comma: the temperature and humidity would come back as zeros.
+    const QByteArray original = cp(QStringLiteral("Бройлер - 21 д. 00 час.\r\n  21 д. 00 час., \t37,6°C 55%\r\n"));
+    writeFile(path("profiles.txt"), original);
+    writeFile(path("bus.txt"), "");
+    TaskEditorModel model{TaskDataFolder(data())};
+    const QString told = model.load();
+    QVERIFY2(told.contains("profiles.txt") && told.contains(QStringLiteral("37,6")), qPrintable(told));
+    QVERIFY(model.prf.isEmpty());
+    QVERIFY(model.saveAtExit({}).isEmpty());
+    QCOMPARE(readAll(path("profiles.txt")), original);
+    QVERIFY(!QFile::exists(path("profiles.txt.bad")));
 }
 
 void TestTaskEditorModel::switchingCabinetsSavesTheShownTask()
