@@ -287,6 +287,11 @@ void SimCard::startStream(const QByteArray &data)
         fault = faults_.takeFirst();
 
     std::function<void()> action;
+    qint64 announced = data.size();
+    if (fault && fault->kind == StreamFault::Kind::AnnounceLength) {
+        announced = fault->offset;
+        fault.reset();
+    }
     if (fault) {
         const qsizetype at = qBound<qsizetype>(0, fault->offset, body.size());
         switch (fault->kind) {
@@ -304,6 +309,8 @@ void SimCard::startStream(const QByteArray &data)
         case StreamFault::Kind::SilenceFrom:
             body.truncate(at);
             break;
+        case StreamFault::Kind::AnnounceLength:
+            break;
         case StreamFault::Kind::Disconnect: {
             body.truncate(at);
             const int ms = fault->disconnectMs;
@@ -319,7 +326,7 @@ void SimCard::startStream(const QByteArray &data)
 
     emit streamStarted(data.size());
     // One terminator only: the byte after it is already data.
-    const QByteArray header = "%D:" + QByteArray::number(data.size()) + '\r';
+    const QByteArray header = "%D:" + QByteArray::number(announced) + '\r';
     whenDrained_ = std::move(action);
     collector_.setStreaming(true);
     pacer_.push(header + body);

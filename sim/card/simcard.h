@@ -34,6 +34,7 @@ public:
             EmbeddedReply,  // CR '%' reply CR breaks in and the stream ends there
             SilenceFrom,    // nothing from the offset on
             Disconnect,     // the cable comes out at the offset for `disconnectMs`
+            AnnounceLength, // "%D:" announces `offset` bytes; the whole file follows
         };
         Kind kind = Kind::FlipByte;
         qint64 offset = 0;

@@ -1,6 +1,7 @@
 // Program entry: creates the windows in their fixed order, the link, and runs
 // the message loop. The first parameter "/kivo" shows the service tools.
 #include "firmware/firmwareservicebuttons.h"
+#include "firmware/firmwareupdate.h"
 #include "firmware/tflash.h"
 #include "gsm/collectorgsmlink.h"
 #include "gsm/gsmexchange.h"
@@ -112,6 +113,8 @@ int main(int argc, char *argv[])
     // The service page, with "Мост", "Авто" and "Перешить ПО" addressed by its `num`.
     auto *service = new ServicePage(link, form1.operatorUi());
     form1.setServicePage(service);
+    // A sensor left measuring would talk over every firmware block.
+    flash.procedures().switchMeasurementOff = [service] { return service->service().switchMeasurementOff(); };
     auto *firmwareButtons = new FirmwareServiceButtons(link, form1.operatorUi(), flash);
     firmwareButtons->busAddress = [service] { return service->busAddress(); };
     service->firmwareSlot()->layout()->addWidget(firmwareButtons);

@@ -1,5 +1,6 @@
 #include "portsettings.h"
 
+#include <QDir>
 #include <QSettings>
 
 namespace {
@@ -28,9 +29,17 @@ PortChoice loadPortChoice()
     return choice;
 }
 
-void savePortChoice(const PortChoice &choice)
+bool savePortChoice(const PortChoice &choice, QString *error)
 {
     QSettings settings(QSettings::UserScope, QStringLiteral("KIVO"), QStringLiteral("Incubator"));
     settings.setValue(QStringLiteral("comFriendly"), choice.friendly);
     settings.setValue(QStringLiteral("comPort"), choice.path);
+    // QSettings writes its file whole or not at all; only its status tells.
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("Не удалось сохранить выбор порта в %1")
+                     .arg(QDir::toNativeSeparators(settings.fileName()));
+    return false;
 }

@@ -11,4 +11,6 @@ struct PortChoice
 };
 
 PortChoice loadPortChoice();
-void savePortChoice(const PortChoice &choice);
+// False when the settings could not be stored (a settings file that cannot
+// be written, on systems that keep them in a file); the reason in *error.
+bool savePortChoice(const PortChoice &choice, QString *error);

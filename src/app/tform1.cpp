@@ -272,8 +272,9 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     if (link_)
         link_->setClosing();
-    if (!overridden_ || choiceChanged_)
-        savePortChoice(choice_);
+    QString error;
+    if ((!overridden_ || choiceChanged_) && !savePortChoice(choice_, &error))
+        operatorUi().message(error, QStringLiteral("Ошибка"), OperatorUi::Icon::Warning);
     QMainWindow::closeEvent(event);
     Q_EMIT closed();
 }

@@ -67,26 +67,42 @@ int runFetch(CliContext &context, const QStringList &arguments)
     if (!context.connectLink(&error))
         return fail(error);
     const QString cacheFolder = QStringLiteral("cache");
-    if (onlyNew) {
-        FileLists lists(context.link());
-        lists.setCacheFolder(cacheFolder);
-        lists.refreshFileLists();
-        if (!lists.awaitDirectory(directoryQuietMs))
-            return fail(QStringLiteral("the collector sent no directory"));
+    // The listing comes first even for named files: its sizes tell a whole
+    // file from one whose announced length was damaged.
+    FileLists lists(context.link());
+    lists.setCacheFolder(cacheFolder);
+    lists.refreshFileLists();
+    if (!lists.awaitDirectory(directoryQuietMs))
+        return fail(QStringLiteral("the collector sent no directory"));
+    auto listedSize = [&lists](const QString &name) -> std::optional<quint64> {
+        for (const CardEntry &e : lists.card().entries())
+            if (e.name == name)
+                return e.listedSize();
+        return std::nullopt;
+    };
+    if (onlyNew)
         for (const CardEntry &e : lists.card().entries())
             if (e.isNew())
                 names << e.name;
-    }
 
     FetchOperator ui(context.ui(), retries);
     FileTransfer transfer(context.link(), ui);
     transfer.setCacheFolder(cacheFolder);
+    // Every file is tried; what could not be read is listed at the end.
+    QStringList failures;
     for (const QString &name : std::as_const(names)) {
         ui.lastMessage.clear();
-        if (!transfer.readDeviceFile(name))
-            return fail(ui.lastMessage.isEmpty() ? QStringLiteral("%1 could not be read from the collector").arg(name)
-                                                 : ui.lastMessage);
+        if (transfer.readDeviceFile(name, 0, listedSize(name)))
+            continue;
+        const QString why = transfer.lastProblem().isEmpty() ? ui.lastMessage : transfer.lastProblem();
+        failures << (why.isEmpty() ? QStringLiteral("%1 could not be read from the collector").arg(name)
+                                   : QStringLiteral("%1: %2").arg(name, QString(why).replace(QLatin1Char('\r'), QLatin1Char(' '))));
+        std::fprintf(stderr, "%s\n", qPrintable(failures.last()));
+        if (transfer.lastOutcome() == FileTransfer::Outcome::Closing)
+            break;
     }
+    if (!failures.isEmpty())
+        return fail(QStringLiteral("%1 of %2 files not read").arg(failures.size()).arg(names.size()));
     return 0;
 }
 

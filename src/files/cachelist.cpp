@@ -1,5 +1,7 @@
 #include "cachelist.h"
 
+#include "common/partfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,6 +19,9 @@ void CacheList::relist()
     const QFileInfoList files =
         QDir(folder_).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &info : files) {
+        // A card file still arriving, or given up half way, is no cached copy.
+        if (partfile::isPart(info.fileName()))
+            continue;
         CacheEntry entry;
         entry.caption = info.fileName().toUpper();
         entry.size = info.size();

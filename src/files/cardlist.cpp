@@ -2,6 +2,15 @@
 
 #include "cachelist.h"
 
+std::optional<quint64> CardEntry::listedSize() const
+{
+    bool ok = false;
+    const quint64 size = sizeText.trimmed().toULongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return size;
+}
+
 CardList::Change CardList::addDirLine(const QString &text, const CacheList &cache)
 {
     if (text.isEmpty()) {

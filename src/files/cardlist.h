@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class CacheList;
 
@@ -15,6 +16,8 @@ struct CardEntry
     FileKind kind = FileKind::Other;
 
     bool isNew() const { return !cached; }
+    // The size as a number of bytes, when the size text is one.
+    std::optional<quint64> listedSize() const;
 };
 
 // The list `folder`, kept in caption order and filled from "%DIR:" lines.

@@ -175,6 +175,38 @@ void FilesPage::setListsEnabled(bool enabled)
     cache->setEnabled(enabled);
 }
 
+QList<CardEntry> FilesPage::selectedCardEntries() const
+{
+    QList<CardEntry> entries;
+    for (int i = 0; i < folder->topLevelItemCount(); ++i)
+        if (folder->topLevelItem(i)->isSelected())
+            entries << lists_.card().entries().at(i);
+    return entries;
+}
+
+// One file that cannot be read does not keep the others from being read;
+// only the operator's No to a repeat, or closing, ends the batch. What was
+// not read is told once, at the end.
+void FilesPage::readCardFiles(const QList<CardEntry> &entries)
+{
+    QStringList failures;
+    transfer_->setShowRefusals(entries.size() <= 1);
+    for (const CardEntry &entry : entries) {
+        if (transfer_->readDeviceFile(entry.name, 0, entry.listedSize()))
+            continue;
+        const FileTransfer::Outcome outcome = transfer_->lastOutcome();
+        if (outcome == FileTransfer::Outcome::Closing)
+            break;
+        failures << QStringLiteral("%1: %2").arg(entry.name, transfer_->lastProblem().replace(QLatin1Char('\r'), QLatin1Char(' ')));
+        if (outcome == FileTransfer::Outcome::Declined)
+            break;
+    }
+    transfer_->setShowRefusals(true);
+    if (entries.size() > 1 && !failures.isEmpty())
+        ui_.message(QStringLiteral("Не считаны файлы:\r") + failures.join(QLatin1Char('\r')), QStringLiteral("Ошибка"),
+                    OperatorUi::Icon::Warning);
+}
+
 QStringList FilesPage::selectedCardNames() const
 {
     QStringList names;
@@ -238,9 +270,7 @@ void FilesPage::Button13Click()
         const QScopedValueRollback<bool> reading(busy_, true);
         setListsEnabled(false);
         updateFileButtons();
-        for (const QString &name : selectedCardNames())
-            if (!transfer_->readDeviceFile(name, 0))
-                break;
+        readCardFiles(selectedCardEntries());
         setListsEnabled(true);
     }
     dirClick();
@@ -301,7 +331,8 @@ void FilesPage::loadCabinetStatistics(int cabinet)
         updateFileButtons();
         // Without a card file there is nothing to read; the cache still opens.
         if (!lists_.card().isEmpty())
-            transfer_->readDeviceFile(lists_.card().entries().first().name, 0);
+            transfer_->readDeviceFile(lists_.card().entries().first().name, 0,
+                                      lists_.card().entries().first().listedSize());
         setListsEnabled(true);
     }
     refreshFileLists();

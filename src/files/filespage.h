@@ -54,6 +54,8 @@ private:
     void onCacheRelisted();
     void setListsEnabled(bool enabled);
     QStringList selectedCardNames() const;
+    QList<CardEntry> selectedCardEntries() const;
+    void readCardFiles(const QList<CardEntry> &entries);
     QString selectedCacheCaption() const;
 
     Link &link_;

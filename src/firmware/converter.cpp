@@ -1,9 +1,12 @@
 #include "converter.h"
 
+#include "common/savefile.h"
+#include "firmware/firmwareimage.h"
 #include "link/operatorui.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -19,10 +22,10 @@ constexpr char collectorSource[] = "collector.hex";
 
 void pumpEvents() { QCoreApplication::processEvents(); }
 
-class Conversion
+class Converter
 {
 public:
-    Conversion(OperatorUi &ui, const ConverterSetup &setup, const std::function<bool()> &closing)
+    Converter(OperatorUi &ui, const ConverterSetup &setup, const std::function<bool()> &closing)
         : ui_(ui), setup_(setup), closing_(closing), work_(setup.workFolder)
     {
     }
@@ -33,26 +36,49 @@ public:
         pumpEvents();
     }
 
-    void remove(const char *name) { work_.remove(QString::fromLatin1(name)); }
-
-    void rename(const char *to)
+    // Converts one source into the image file `to`: the converter writes its
+    // temporary image, which takes the place of `to` only when it is good.
+    bool convert(const char *source, const char *to)
     {
-        pumpEvents();
-        work_.rename(QString::fromLatin1(converterOutputFile), QString::fromLatin1(to));
-        pumpEvents();
+        const QString output = work_.filePath(QString::fromLatin1(converterOutputFile));
+        const QString target = work_.filePath(QString::fromLatin1(to));
+        // A failed run must not leave an older output to be taken.
+        QFile::remove(output);
+        const QString problem = run(source);
+        if (problem.isEmpty()) {
+            if (const ImageCheck check = imageCheck(output); !check.ok)
+                return failed(source, to, QStringLiteral("образ %1: %2")
+                                              .arg(QString::fromLatin1(converterOutputFile), check.failureLogLine));
+            QString message;
+            pumpEvents();
+            const bool replaced = savefile::replaceWith(output, target, &message);
+            pumpEvents();
+            if (replaced)
+                return true;
+            return failed(source, to, message);
+        }
+        return failed(source, to, problem);
+    }
+
+private:
+    bool failed(const char *source, const char *to, const QString &why)
+    {
+        QFile::remove(work_.filePath(QString::fromLatin1(converterOutputFile)));
+        for (const QString &line : QStringLiteral("Ошибка fwmaker для '%1': %2").arg(QString::fromLatin1(source), why).split(QLatin1Char('\n')))
+            log(line);
+        log(QStringLiteral("  Файл %1 не изменён. Исправьте ошибку и повторите перешивку.").arg(QString::fromLatin1(to)));
+        return false;
     }
 
     // Runs the converter on one source and waits for it without a time limit,
-    // keeping the log current.
-    void run(const char *source)
+    // keeping the log current. Empty when it ended well.
+    QString run(const char *source)
     {
-        // A failed run must not leave an older output to be renamed.
-        remove(converterOutputFile);
         QProcess process;
         process.setProgram(setup_.converter);
         process.setArguments({QDir(setup_.sourceFolder).filePath(QString::fromLatin1(source))});
         process.setWorkingDirectory(work_.absolutePath());
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(QProcess::MergedChannels);
 #ifdef Q_OS_WIN
         process.setCreateProcessArgumentsModifier(
             [](QProcess::CreateProcessArguments *args) { args->flags |= CREATE_NEW_CONSOLE; });
@@ -60,20 +86,32 @@ public:
         pumpEvents();
         process.start();
         if (!process.waitForStarted(-1))
-            return;
+            return QStringLiteral("не запускается: %1").arg(process.errorString());
+        QByteArray said;
         while (process.state() != QProcess::NotRunning) {
             if (closing_ && closing_()) {
                 process.kill();
                 process.waitForFinished(-1);
-                break;
+                return QStringLiteral("остановлен при закрытии программы");
             }
             process.waitForFinished(20);
+            said += process.readAll();
             pumpEvents();
         }
+        said += process.readAll();
         pumpEvents();
+        QString problem;
+        if (process.exitStatus() != QProcess::NormalExit)
+            problem = QStringLiteral("завершился аварийно");
+        else if (process.exitCode() != 0)
+            problem = QStringLiteral("завершился с кодом %1").arg(process.exitCode());
+        // A failure carries the converter's own words.
+        for (const QByteArray &line : said.split('\n'))
+            if (!problem.isEmpty() && !line.trimmed().isEmpty())
+                problem += QStringLiteral("\n  ") + QString::fromLocal8Bit(line.trimmed());
+        return problem;
     }
 
-private:
     OperatorUi &ui_;
     const ConverterSetup &setup_;
     const std::function<bool()> &closing_;
@@ -96,32 +134,30 @@ ConverterSetup ConverterSetup::standard()
     return s;
 }
 
-bool convertHexImages(ImageKind kind, OperatorUi &ui, const ConverterSetup &setup, const std::function<bool()> &closing)
+Conversion convertHexImages(ImageKind kind, OperatorUi &ui, const ConverterSetup &setup,
+                            const std::function<bool()> &closing)
 {
     const char *required = kind == ImageKind::Cabinet ? cabinetSource : collectorSource;
     if (!QFileInfo::exists(QDir(setup.sourceFolder).filePath(QString::fromLatin1(required)))
         || !QFileInfo(setup.converter).isFile())
-        return false;
+        return Conversion::NotRun;
 
-    Conversion c(ui, setup, closing);
+    Converter c(ui, setup, closing);
     if (kind == ImageKind::Cabinet) {
         c.log(QStringLiteral("Запуск fwmaker для 'incubator.hex'..."));
-        c.remove(mainImageFile);
-        c.remove(indicatorImageFile);
-        c.run(cabinetSource);
-        c.rename(mainImageFile);
+        if (!c.convert(cabinetSource, mainImageFile))
+            return Conversion::Failed;
         // The indicator's source goes with the main unit's; its own presence
-        // shows only in whether fwimg.ind appears.
+        // shows only in whether the converter finds it.
         c.log(QStringLiteral("Запуск fwmaker для 'indicator.hex'..."));
-        c.run(indicatorSource);
-        c.rename(indicatorImageFile);
+        if (!c.convert(indicatorSource, indicatorImageFile))
+            return Conversion::Failed;
     } else {
-        c.remove(collectorImageFile);
         c.log(QStringLiteral("Запуск fwmaker для 'collector.hex'..."));
-        c.run(collectorSource);
+        if (!c.convert(collectorSource, collectorImageFile))
+            return Conversion::Failed;
         c.log(QStringLiteral("Готово."));
         c.log(QString());
-        c.rename(collectorImageFile);
     }
-    return true;
+    return Conversion::Converted;
 }

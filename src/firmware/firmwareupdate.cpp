@@ -136,10 +136,19 @@ CabinetBlockResult FirmwareUpdate::writeCabinetPhase(BootKernelClient &kernel, c
     return CabinetBlockResult::Written;
 }
 
+void FirmwareUpdate::measurementOff()
+{
+    if (switchMeasurementOff && switchMeasurementOff())
+        ui_.flashLog(QStringLiteral("Режим измерений выключен."));
+}
+
 FirmwareUpdate::Outcome FirmwareUpdate::cabinetUpdate(int busAddress)
 {
+    measurementOff();
     const BridgeSession session(link_);
-    convertHexImages(ImageKind::Cabinet, ui_, converterSetup(), [this] { return link_.closing(); });
+    if (convertHexImages(ImageKind::Cabinet, ui_, converterSetup(), [this] { return link_.closing(); })
+        == Conversion::Failed)
+        return Outcome::Failed;
 
     // Both images must pass before anything reaches the bus.
     FirmwareImage mainImage;
@@ -157,7 +166,7 @@ FirmwareUpdate::Outcome FirmwareUpdate::cabinetUpdate(int busAddress)
     kernel.discardPortBuffers();
 
     // A stopped phase (link gone, program closing) skips the rest of the
-    // blocks but still starts whatever the kernels hold.
+    // blocks; a program not written whole is never started.
     ui_.flashLog(QStringLiteral("Запись программы индикатора"));
     CabinetBlockResult result = writeCabinetPhase(kernel, indicatorImage, CabinetBlockKind::Indicator, busAddress);
     if (result == CabinetBlockResult::Failed)
@@ -169,23 +178,24 @@ FirmwareUpdate::Outcome FirmwareUpdate::cabinetUpdate(int busAddress)
             return Outcome::Failed;
     }
 
+    if (result != CabinetBlockResult::Written) {
+        ui_.flashLog(QStringLiteral("Запись прервана: программа записана не полностью и не запущена."));
+        ui_.flashLog(QStringLiteral("  Устройства остались в boot режиме и ждут новой записи."));
+        ui_.flashLog(QStringLiteral("  Восстановите связь и перешейте ПО еще раз."));
+        clock_->pumpEvents();
+        return Outcome::Interrupted;
+    }
     ui_.flashLog(QStringLiteral("Запуск программ..."));
     kernel.startCabinetPrograms();
-    const bool complete = result == CabinetBlockResult::Written;
-    if (complete) {
-        ui_.flashLog(successLine());
-        ui_.flashLog(restartLine());
-    } else {
-        // Never reported as a success: part of the program is missing.
-        ui_.flashLog(QStringLiteral("Запись прервана: связь с устройством потеряна."));
-        ui_.flashLog(QStringLiteral("  Перешейте ПО еще раз."));
-    }
+    ui_.flashLog(successLine());
+    ui_.flashLog(restartLine());
     clock_->pumpEvents();
-    return complete ? Outcome::Written : Outcome::Interrupted;
+    return Outcome::Written;
 }
 
 FirmwareUpdate::Outcome FirmwareUpdate::collectorUpdate()
 {
+    measurementOff();
     // The collector restarts into its kernel; its answer does not matter.
     link_.cardClick();
     for (int i = 0; i < cardSettleRounds && !clock_->closing(); ++i) {
@@ -194,7 +204,9 @@ FirmwareUpdate::Outcome FirmwareUpdate::collectorUpdate()
     }
 
     const BridgeSession session(link_);
-    convertHexImages(ImageKind::Collector, ui_, converterSetup(), [this] { return link_.closing(); });
+    if (convertHexImages(ImageKind::Collector, ui_, converterSetup(), [this] { return link_.closing(); })
+        == Conversion::Failed)
+        return Outcome::Failed;
 
     FirmwareImage image;
     if (!loadImage(QString::fromLatin1(collectorImageFile), image, ui_))

@@ -22,9 +22,9 @@ class FirmwareUpdate
 public:
     enum class Outcome {
         Written,          // every block written and the programs started
-        Interrupted,      // the link went away during the cabinet blocks; the update is incomplete
-        Failed,           // an image file or a kernel error ended it (logged)
-        NotInStep,        // the collector's kernel never answered: the window closes itself
+        Interrupted,      // stopped before the last cabinet block: nothing started, the kernels wait
+        Failed,           // an image file, the converter or a kernel error ended it (logged)
+        NotInStep,        // the collector's kernel never answered (logged)
         AlreadyRunning,   // another procedure is running; nothing was done
     };
 
@@ -36,6 +36,9 @@ public:
     std::function<void(FlashGauge, int maximum)> setGaugeMaximum;
     std::function<void(FlashGauge, int value)> setGaugeValue;
     std::function<void(bool running)> runningChanged;
+    // Switches the sensor's measurement mode off before any boot entry: its
+    // frames on the bus would spoil every block. Returns whether it was on.
+    std::function<bool()> switchMeasurementOff;
 
     // Time and waiting; null, the default, is the event loop's own clock.
     void setClock(ExchangeClock *clock);
@@ -63,6 +66,7 @@ private:
                                          CabinetBlockKind kind, int busAddress);
     Outcome cabinetUpdate(int busAddress);
     Outcome collectorUpdate();
+    void measurementOff();
 
     Link &link_;
     OperatorUi &ui_;

@@ -176,9 +176,9 @@ void TFlash::EnumClick()
 
 void TFlash::sbfClick()
 {
-    // A kernel that never got in step closes the window.
-    if (update_->updateCollector() == FirmwareUpdate::Outcome::NotInStep)
-        accept();
+    // A kernel that never got in step leaves its two lines on screen: the
+    // window stays open for them to be read.
+    update_->updateCollector();
 }
 
 void TFlash::closeClick()

@@ -1,5 +1,6 @@
 #include "filetransfer.h"
 
+#include "common/savefile.h"
 #include "cp1251.h"
 #include "link.h"
 #include "operatorui.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QThread>
 #include <QtEndian>
@@ -147,6 +149,14 @@ FileTransfer::FileTransfer(Link &link, OperatorUi &ui, QObject *parent)
 {
     linkAlive_ = &link_;
     receiver_.onData = [this](QByteArrayView bytes) { return writeData(bytes); };
+    // Text that no token claims, or a frame, right after the data is the
+    // data going on: the stream was longer than announced.
+    auto trailing = [this] {
+        if (watchingTrailer_)
+            trailerSeen_ = true;
+    };
+    connect(&link_, &Link::terminalLine, this, trailing);
+    connect(&link_, &Link::frameReceived, this, trailing);
     receiver_.onCheckpointByte = [this] {
         // While data streams no line can arrive: the checkpoints keep the
         // reply time-out and the watchdogs quiet.
@@ -169,16 +179,34 @@ bool FileTransfer::receiving() const
     return link_.receivingFile() && streaming();
 }
 
+// Names Windows takes for devices whatever their extension ("AUX.INC" too).
+static bool isDeviceName(const QString &name)
+{
+    const QString base = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (plain.contains(base))
+        return true;
+    if (base.size() != 4 || !(base.startsWith(QLatin1String("COM")) || base.startsWith(QLatin1String("LPT"))))
+        return false;
+    const QChar digit = base.at(3);
+    return (digit >= QLatin1Char('1') && digit <= QLatin1Char('9')) || digit == QChar(0x00B9)
+        || digit == QChar(0x00B2) || digit == QChar(0x00B3);
+}
+
 QString FileTransfer::nameProblem(const QString &name)
 {
     QString shown = name;
-    bool bad = name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..");
+    // The same rules on every platform: a cache copied to Windows must open there.
+    bool bad = name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')) || isDeviceName(name)
+        || partfile::isPart(name);
     for (QChar &c : shown) {
         const char16_t u = c.unicode();
         if (u < 0x20 || u == 0x7F) {
             c = QLatin1Char('?');
             bad = true;
-        } else if (u == '/' || u == '\\' || u == ':') {
+        } else if (QStringView(u"/\\:<>\"|?*").contains(c)) {
             bad = true;
         }
     }
@@ -206,10 +234,12 @@ QString FileTransfer::cachePath(const QString &name) const
 
 void FileTransfer::refuse(const QString &text)
 {
-    ui_.message(text, errorCaption, OperatorUi::Icon::Warning);
+    problem_ = text;
+    if (showRefusals_)
+        ui_.message(text, errorCaption, OperatorUi::Icon::Warning);
 }
 
-bool FileTransfer::readDeviceFile(const QString &name, quint32 startOffset)
+bool FileTransfer::readDeviceFile(const QString &name, quint32 startOffset, std::optional<quint64> listedSize)
 {
     if (reading_)
         return false;
@@ -217,22 +247,18 @@ bool FileTransfer::readDeviceFile(const QString &name, quint32 startOffset)
     currentFileName_ = name;
     link_.beginExchange();
     startOffset_ = startOffset;
+    listedSize_ = listedSize;
+    outcome_ = Outcome::Refused;
+    problem_.clear();
 
     if (const QString problem = nameProblem(name); !problem.isEmpty()) {
         refuse(problem);
         return false;
     }
     const QByteArray encodedName = cp1251::encode(name);
-
-    if (cacheFile_.isOpen())
-        cacheFile_.close();
-    cacheFile_.setFileName(cachePath(name));
-    if (!cacheFile_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        refuse(QStringLiteral("Невозможно создать файл %1.\r%2")
-                   .arg(QDir::toNativeSeparators(cacheFile_.fileName()), cacheFile_.errorString()));
+    if (!openPart(name))
         return false;
-    }
-    verifiedOffset_ = 0;
+    verifiedOffset_ = startOffset_;
     writeFailed_ = false;
 
     for (;;) {
@@ -246,16 +272,61 @@ bool FileTransfer::readDeviceFile(const QString &name, quint32 startOffset)
         }
         if (done) {
             cacheFile_.close();
+            if (!keepPart(name))
+                return false;
             link_.restartCabinetWatchdog();
+            outcome_ = Outcome::Read;
             return true;
         }
         if (!askRetry()) {
-            // What stays in the cache is only what a checksum confirmed.
+            // What stays in the part file is only what a checksum confirmed.
             cacheFile_.resize(verifiedOffset_);
             cacheFile_.close();
+            outcome_ = link_.closing() ? Outcome::Closing : Outcome::Declined;
+            problem_ = QStringLiteral("Ошибка во время приема файла. Позиция: %1").arg(verifiedOffset_);
             return false;
         }
     }
+}
+
+bool FileTransfer::openPart(const QString &name)
+{
+    if (cacheFile_.isOpen())
+        cacheFile_.close();
+    cacheFile_.setFileName(partPath(name));
+    // A read from the start begins a new part; a later start goes on with
+    // the part already received, as far as it reaches.
+    const QIODevice::OpenMode mode = startOffset_ == 0 ? QIODevice::WriteOnly | QIODevice::Truncate
+                                                       : QIODevice::ReadWrite;
+    if (!cacheFile_.open(mode)) {
+        refuse(QStringLiteral("Невозможно создать файл %1.\r%2")
+                   .arg(QDir::toNativeSeparators(cacheFile_.fileName()), cacheFile_.errorString()));
+        return false;
+    }
+    if (cacheFile_.size() < startOffset_)
+        startOffset_ = quint32(cacheFile_.size());
+    return true;
+}
+
+// The verified part becomes the cached copy, replacing the one before it.
+bool FileTransfer::keepPart(const QString &name)
+{
+    const QString part = cacheFile_.fileName();
+    const QString target = cachePath(name);
+    const qint64 size = QFileInfo(part).size();
+    if (size != qint64(verifiedOffset_)) {
+        refuse(QStringLiteral("Файл %1 принят не полностью (%2 из %3 байт).\rФайл не считан.")
+                   .arg(QDir::toNativeSeparators(part))
+                   .arg(size)
+                   .arg(verifiedOffset_));
+        return false;
+    }
+    QString message;
+    if (!savefile::replaceWith(part, target, &message)) {
+        refuse(message + QStringLiteral("\rПринятые данные остались в файле %1.").arg(QDir::toNativeSeparators(part)));
+        return false;
+    }
+    return true;
 }
 
 bool FileTransfer::attempt(const QByteArray &encodedName)
@@ -286,6 +357,7 @@ bool FileTransfer::attempt(const QByteArray &encodedName)
         return false;
 
     receiver_.reset();
+    trailerSeen_ = false;
     role_ = StreamRole::Expected;
     link_.sendArgument(QByteArray(4, '\0'));
     link_.sendCommand(cmd::ReadFile);
@@ -293,6 +365,7 @@ bool FileTransfer::attempt(const QByteArray &encodedName)
     const bool replied = link_.awaitReply();
     const bool received = role_ == StreamRole::Active && receiver_.complete();
     role_ = StreamRole::None;
+    const auto stopWatching = qScopeGuard([this] { watchingTrailer_ = false; });
     if (!replied || !received || stopped_ || writeFailed_)
         return false;
     if (!cacheFile_.flush()) {
@@ -302,7 +375,7 @@ bool FileTransfer::attempt(const QByteArray &encodedName)
 
     link_.sendCommand(cmd::CloseFile);
     link_.flushPort();
-    return link_.awaitReply() && !stopped_;
+    return link_.awaitReply() && !stopped_ && !trailerSeen_;
 }
 
 bool FileTransfer::askRetry()
@@ -358,6 +431,10 @@ void FileTransfer::streamAnnounced(QByteArrayView lengthText)
     const qint64 room = qint64(std::numeric_limits<quint32>::max()) - (mine ? startOffset_ : 0);
     if (length && *length >= 0 && *length <= room) {
         receiver_.begin(quint32(*length));
+        // One wrong digit in the length can land on a checkpoint and pass
+        // for the whole file; the listing tells what the card held.
+        if (mine && listedSize_ && quint64(startOffset_) + quint64(*length) < *listedSize_)
+            receiver_.fail(FileStreamReceiver::Failure::ShorterThanListed);
     } else {
         receiver_.reset();
         receiver_.fail(FileStreamReceiver::Failure::BadLength);
@@ -389,6 +466,7 @@ qsizetype FileTransfer::consume(const char *data, qsizetype size)
         showProgress();
         return used;
     }
+    watchingTrailer_ = receiver_.complete();
     endStream();
     // The rest of a broken stream is data, not text.
     return receiver_.failed() ? size : used;

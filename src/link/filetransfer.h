@@ -1,4 +1,5 @@
 #pragma once
+#include "common/partfile.h"
 #include "filestreamsink.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class Link;
 class OperatorUi;
@@ -24,7 +26,10 @@ public:
     static constexpr quint32 blockSize = 16384;
 
     enum class State { Idle, Data, PairLow, PairHigh, Complete, Failed };
-    enum class Failure { None, BadLength, BadChecksum, Refused, EarlyAcknowledge, DataRejected, Stopped };
+    enum class Failure {
+        None, BadLength, BadChecksum, Refused, EarlyAcknowledge, DataRejected, Stopped,
+        ShorterThanListed,   // the announced length would leave the file shorter than the card listed it
+    };
 
     // Receives the data bytes as they pass; returning false (the bytes could
     // not be kept) fails the stream.
@@ -76,10 +81,27 @@ public:
     void setCacheFolder(const QString &folder) { cacheFolder_ = folder; }
     QString cacheFolder() const { return cacheFolder_; }
 
-    // Reads a card file into the cache. False when the name or the cache file
-    // cannot be used (with a message), when the operator declined to repeat
-    // a failed attempt, or when the program is closing.
-    bool readDeviceFile(const QString &name, quint32 startOffset = 0);
+    enum class Outcome {
+        Read,       // the cache holds the whole file
+        Refused,    // the name or the cache file cannot be used; told to the operator
+        Declined,   // the operator declined to repeat a failed attempt
+        Closing,    // the program is closing
+    };
+
+    // Reads a card file into the cache. The data arrives in NAME.part beside
+    // the cached copy, which it replaces only when the whole file is verified
+    // and the collector closed it; a failed read leaves the cached copy as it
+    // was and the verified part in NAME.part. `listedSize` is the size the
+    // card listing gave: a card file never shrinks, so a stream that would
+    // end before it is broken. True only for Outcome::Read.
+    bool readDeviceFile(const QString &name, quint32 startOffset = 0,
+                        std::optional<quint64> listedSize = std::nullopt);
+    Outcome lastOutcome() const { return outcome_; }
+    // Why the last read was refused or failed to keep its data; empty otherwise.
+    QString lastProblem() const { return problem_; }
+    // A batch reports every refusal at its end: refusals are then only kept
+    // in lastProblem() instead of being shown one by one.
+    void setShowRefusals(bool show) { showRefusals_ = show; }
     // "Стоп": the running attempt fails and its repeat starts from the beginning.
     void stop();
 
@@ -90,11 +112,13 @@ public:
     quint32 startOffset() const { return startOffset_; }
     quint32 announcedLength() const { return announcedLength_; }
 
-    // Why a card file name cannot name a file of the cache folder; empty when it can.
+    // Why a card file name cannot name a file of the cache folder on any
+    // platform; empty when it can.
     static QString nameProblem(const QString &name);
     // The cache file for a card name: an existing file whose name differs only
     // in case is the same file, as on the collector's card.
     QString cachePath(const QString &name) const;
+    QString partPath(const QString &name) const { return cachePath(name) + partfile::suffix; }
 
     // FileStreamSink
     void streamAnnounced(QByteArrayView lengthText) override;
@@ -109,6 +133,8 @@ private:
     enum class StreamRole { None, Expected, Active, Stray };
 
     bool attempt(const QByteArray &encodedName);
+    bool openPart(const QString &name);
+    bool keepPart(const QString &name);
     bool askRetry();
     bool writeData(QByteArrayView bytes);
     void showProgress();
@@ -130,4 +156,12 @@ private:
     quint32 verifiedOffset_ = 0;
     quint32 announcedLength_ = 0;
     int lastPercent_ = -1;
+    std::optional<quint64> listedSize_;
+    // From the final pair to the close reply nothing but the collector's own
+    // lines may come: anything else is data beyond the announced length.
+    bool watchingTrailer_ = false;
+    bool trailerSeen_ = false;
+    Outcome outcome_ = Outcome::Read;
+    QString problem_;
+    bool showRefusals_ = true;
 };

@@ -2,7 +2,7 @@
 
 #include "report/alarmnames.h"
 #include "report/dayreport.h"
-#include "report/savefile.h"
+#include "common/savefile.h"
 #include "report/summarytable.h"
 
 #include <functional>
@@ -101,7 +101,8 @@ QByteArray csv(const DayReport &report)
 
 bool writeCsv(const DayReport &report, const QString &outFile, QString *message)
 {
-    return saveWhole(outFile, message, [&report](QIODevice &device) { return device.write(csv(report)) >= 0; });
+    const QByteArray bytes = csv(report);
+    return savefile::save(outFile, bytes, message);
 }
 
 }  // namespace report

@@ -2,7 +2,7 @@
 
 #include "report/dayreport.h"
 #include "report/reportstyle.h"
-#include "report/savefile.h"
+#include "common/savefile.h"
 #include "report/summarytable.h"
 #include "viewer/chartstyle.h"
 #include "viewer/statdocument.h"
@@ -280,13 +280,13 @@ bool writePdf(const DayReport &report, const QString &outFile, QString *message)
             *message = QStringLiteral("Для PDF нужен графический режим (QGuiApplication)");
         return false;
     }
-    return saveWhole(outFile, message, [&report](QIODevice &out) {
+    return savefile::save(outFile, [&report](QIODevice &out) {
         QPdfWriter writer(&out);
         writer.setTitle(reportTitle(report) + QStringLiteral(" (") + report.fileName + QLatin1Char(')'));
         writer.setCreator(QStringLiteral("Incubator"));
         setUpPage(writer);
         return paintReport(writer, report);
-    });
+    }, message);
 }
 
 }  // namespace report

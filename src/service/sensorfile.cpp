@@ -1,12 +1,12 @@
 #include "sensorfile.h"
 
+#include "common/savefile.h"
 #include "link/cp1251.h"
 #include "link/operatorui.h"
 #include "sensorrecord.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 namespace sensorfile {
 
@@ -88,10 +88,9 @@ bool save(const QString &path, const QStringList &rows, OperatorUi &ui)
         }
     }
     const QByteArray bytes = cp1251::encode(text(rows));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ui.message(QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path)), errorCaption,
-                   OperatorUi::Icon::Error);
+    QString failure;
+    if (!savefile::save(path, bytes, &failure)) {
+        ui.message(failure, errorCaption, OperatorUi::Icon::Error);
         return false;
     }
     return true;

@@ -202,11 +202,21 @@ void SensorService::startMeasurement(int address)
     bridgeMode();
     addressSensor(address);
     link_.sendBusBytes(QByteArrayView(&measureCommand, 1));
+    measuring_ = true;
     ui_.setBusy(false);
+}
+
+bool SensorService::switchMeasurementOff()
+{
+    if (!measuring_)
+        return false;
+    stopMeasurement();
+    return true;
 }
 
 void SensorService::stopMeasurement()
 {
+    measuring_ = false;
     link_.setFrameDisplayPaused(true);
     link_.setPortHeld(true);
     link_.sendBusWord(wire::busAddressBase);

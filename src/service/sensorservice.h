@@ -54,6 +54,9 @@ public:
     // mode so the pump receives the frames) and off (automatic mode).
     void startMeasurement(int address);
     void stopMeasurement();
+    bool measuring() const { return measuring_; }
+    // Off if it is on (before anything else needs the bus); whether it was on.
+    bool switchMeasurementOff();
     // 'e' to the sensor; no mode change.
     void resetSensor(int address);
     // The collector's search and poll; the answers come as terminal lines.
@@ -75,4 +78,5 @@ private:
     OperatorUi &ui_;
     SensorTimings timings_;
     bool busy_ = false;
+    bool measuring_ = false;
 };

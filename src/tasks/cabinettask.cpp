@@ -1,5 +1,7 @@
 #include "cabinettask.h"
 
+#include "tasks/stagecheck.h"
+
 #include "tasks/profilelibrary.h"
 
 namespace tasks {
@@ -16,6 +18,7 @@ TaskRow stageRow(const TLineFields &f)
     TaskRow row;
     row.interval = formatPeriod(f.Days, f.Hours);
     row.setpoint = formatSetpoint(f.Temperature, f.Humidity);
+    row.setpointProblem = setpointProblem(f.Temperature, f.Humidity);
     row.start = formatDateHour(f.StartDay, f.StartMonth, f.StartYear, f.StartHour);
     row.end = formatDateHour(f.EndDay, f.EndMonth, f.EndYear, f.EndHour);
     return row;

@@ -21,6 +21,7 @@ struct TaskRow
     QByteArray setpoint;
     QByteArray start;
     QByteArray end;
+    QString setpointProblem;  // a stage's set points out of bounds: what is wrong
 };
 
 // The time a task profile covers. A profile without stages covers nothing and

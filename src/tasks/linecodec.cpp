@@ -93,15 +93,16 @@ QByteArray printLine(const char *format, ...)
     return out;
 }
 
-void scanLine(QByteArrayView line, const char *format, ...)
+int scanLine(QByteArrayView line, const char *format, ...)
 {
     // sscanf needs a terminating zero; a QByteArray always carries one.
     const QByteArray text = line.toByteArray();
     CLocaleScope scope;
     va_list args;
     va_start(args, format);
-    std::vsscanf(text.constData(), format, args);
+    const int read = std::vsscanf(text.constData(), format, args);
     va_end(args);
+    return read < 0 ? 0 : read;
 }
 
 // The date fields go through ints so that a parse leaves unreached ones alone.
@@ -145,11 +146,12 @@ bool isStageLine(QByteArrayView line)
     return !line.isEmpty() && line.front() == ' ';
 }
 
-void ParseProfileHeader(TLineFields &f, QByteArrayView line)
+int ParseProfileHeader(TLineFields &f, QByteArrayView line)
 {
     NameBuffer name;
-    scanLine(line, profileHeaderIn, name.bytes, &f.Days, &f.Hours);
+    const int read = scanLine(line, profileHeaderIn, name.bytes, &f.Days, &f.Hours);
     name.storeInto(f);
+    return read;
 }
 
 QByteArray FormatProfileHeader(const TLineFields &f)
@@ -157,9 +159,9 @@ QByteArray FormatProfileHeader(const TLineFields &f)
     return printLine(profileHeaderOut, f.Name.constData(), int(f.Days), int(f.Hours));
 }
 
-void ParseStage(TLineFields &f, QByteArrayView line)
+int ParseStage(TLineFields &f, QByteArrayView line)
 {
-    scanLine(line, stageIn, &f.Days, &f.Hours, &f.Temperature, &f.Humidity);
+    return scanLine(line, stageIn, &f.Days, &f.Hours, &f.Temperature, &f.Humidity);
 }
 
 QByteArray FormatStage(const TLineFields &f)
@@ -167,14 +169,15 @@ QByteArray FormatStage(const TLineFields &f)
     return printLine(stageOut, int(f.Days), int(f.Hours), double(f.Temperature), int(f.Humidity));
 }
 
-void ParseTaskHeader(TLineFields &f, QByteArrayView line)
+int ParseTaskHeader(TLineFields &f, QByteArrayView line)
 {
     NameBuffer name;
     DateInts d(f);
-    scanLine(line, taskHeaderIn, name.bytes, &f.Days, &f.Hours,
-             &d.sd, &d.sm, &d.sy, &d.sh, &d.ed, &d.em, &d.ey, &d.eh);
+    const int read = scanLine(line, taskHeaderIn, name.bytes, &f.Days, &f.Hours,
+                              &d.sd, &d.sm, &d.sy, &d.sh, &d.ed, &d.em, &d.ey, &d.eh);
     name.storeInto(f);
     d.storeInto(f);
+    return read;
 }
 
 QByteArray FormatTaskHeader(const TLineFields &f)
@@ -184,12 +187,13 @@ QByteArray FormatTaskHeader(const TLineFields &f)
                      int(f.EndDay), int(f.EndMonth), int(f.EndYear), int(f.EndHour));
 }
 
-void ParseTaskStage(TLineFields &f, QByteArrayView line)
+int ParseTaskStage(TLineFields &f, QByteArrayView line)
 {
     DateInts d(f);
-    scanLine(line, taskStageIn, &f.Days, &f.Hours, &f.Temperature, &f.Humidity,
-             &d.sd, &d.sm, &d.sy, &d.sh, &d.ed, &d.em, &d.ey, &d.eh);
+    const int read = scanLine(line, taskStageIn, &f.Days, &f.Hours, &f.Temperature, &f.Humidity,
+                              &d.sd, &d.sm, &d.sy, &d.sh, &d.ed, &d.em, &d.ey, &d.eh);
     d.storeInto(f);
+    return read;
 }
 
 QByteArray FormatTaskStage(const TLineFields &f)
@@ -230,4 +234,20 @@ QByteArray formatTemperature(float temperature)
 QByteArray formatDateHour(quint16 day, quint16 month, quint16 year, quint16 hour)
 {
     return printLine("%02d.%02d.%02d %02d:00", int(day), int(month), int(year), int(hour));
+}
+
+int firstIncompleteLine(const QList<QByteArray> &lines, LineKind kind)
+{
+    for (int i = 0; i < lines.size(); ++i) {
+        TLineFields f;
+        const QByteArray &line = lines[i];
+        // What the editor lays out again from: a stage's period and set
+        // points, a library header's name, a task header's name, period and start.
+        const int read = !isStageLine(line) ? (kind == LineKind::Task ? ParseTaskHeader(f, line) : ParseProfileHeader(f, line))
+                                            : (kind == LineKind::Task ? ParseTaskStage(f, line) : ParseStage(f, line));
+        const int needed = isStageLine(line) ? 4 : (kind == LineKind::Task ? 7 : 1);
+        if (read < needed)
+            return i;
+    }
+    return -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 
 #include "tasks/calendarhour.h"
 
@@ -26,22 +27,30 @@ struct TLineFields
 // A stage line starts with a blank; any other line is a profile header.
 bool isStageLine(QByteArrayView line);
 
+// Each parser gives the number of fields it read.
+
 // Library lines.
-void ParseProfileHeader(TLineFields &f, QByteArrayView line);
+int ParseProfileHeader(TLineFields &f, QByteArrayView line);
 QByteArray FormatProfileHeader(const TLineFields &f);
-void ParseStage(TLineFields &f, QByteArrayView line);
+int ParseStage(TLineFields &f, QByteArrayView line);
 QByteArray FormatStage(const TLineFields &f);
 
 // Task lines: library lines followed by start and end. The parsers also set
 // Start and End from the date fields (invalid when those are no real date).
-void ParseTaskHeader(TLineFields &f, QByteArrayView line);
+int ParseTaskHeader(TLineFields &f, QByteArrayView line);
 QByteArray FormatTaskHeader(const TLineFields &f);
-void ParseTaskStage(TLineFields &f, QByteArrayView line);
+int ParseTaskStage(TLineFields &f, QByteArrayView line);
 QByteArray FormatTaskStage(const TLineFields &f);
 
 // Sets the eight date fields from Start and End; an invalid value gives all
 // zeros, which no later step takes for a date.
 void DecodeStartEnd(TLineFields &f);
+
+// The index of the first line that does not give every field the editor
+// rewrites it from (such a line would come back with another line's values
+// or zeros), or -1.
+enum class LineKind { Library, Task };
+int firstIncompleteLine(const QList<QByteArray> &lines, LineKind kind);
 
 // The texts of the task view's columns.
 QByteArray formatPeriod(qint32 days, qint32 hours);      // "%02d д. %02d час."

@@ -1,6 +1,10 @@
 #include "stagecheck.h"
 
 #include <QLocale>
+#include <cmath>
+
+#include "link/cp1251.h"
+#include "tasks/linecodec.h"
 
 namespace {
 
@@ -27,7 +31,7 @@ StageCheck checkStage(const StageEntry &entry)
         check.error = notANumber(entry.temperature);
         return check;
     }
-    if (!(t >= 32.0 && t <= 38.0)) {  // NaN is refused too
+    if (!(t >= MinTemperature && t <= MaxTemperature)) {  // NaN is refused too
         check.error = QStringLiteral("Неверная температура!");
         return check;
     }
@@ -37,7 +41,7 @@ StageCheck checkStage(const StageEntry &entry)
         check.error = notANumber(entry.humidity);
         return check;
     }
-    if (humidity > 90 || humidity < 20) {
+    if (humidity > MaxHumidity || humidity < MinHumidity) {
         check.error = QStringLiteral("Неверная влажность!");
         return check;
     }
@@ -52,4 +56,43 @@ QString withDecimalComma(const QString &text)
     QString shown = text;
     shown.replace(QLatin1Char('.'), QLatin1Char(','));
     return shown;
+}
+
+QString setpointProblem(float temperature, qint32 humidity)
+{
+    QStringList problems;
+    const double tenths = std::round(double(temperature) * 10.0);
+    if (!(tenths >= MinTemperature * 10.0 && tenths <= MaxTemperature * 10.0))
+        problems << QStringLiteral("температура %1 °C вне пределов %2–%3 °C")
+                        .arg(withDecimalComma(QString::number(double(temperature), 'f', 1)),
+                             withDecimalComma(QString::number(MinTemperature, 'f', 1)),
+                             withDecimalComma(QString::number(MaxTemperature, 'f', 1)));
+    if (humidity < MinHumidity || humidity > MaxHumidity)
+        problems << QStringLiteral("влажность %1 % вне пределов %2–%3 %").arg(humidity).arg(MinHumidity).arg(MaxHumidity);
+    return problems.join(QStringLiteral(", "));
+}
+
+QString setpointProblems(const QList<QByteArray> &taskLines, int cabinet)
+{
+    QStringList found;
+    QByteArray profile;
+    int stage = 0;
+    for (const QByteArray &line : taskLines) {
+        TLineFields f;
+        if (!isStageLine(line)) {
+            ParseTaskHeader(f, line);
+            profile = f.Name;
+            stage = 0;
+            continue;
+        }
+        ++stage;
+        ParseTaskStage(f, line);
+        if (const QString problem = setpointProblem(f.Temperature, f.Humidity); !problem.isEmpty())
+            found << QStringLiteral("Шкаф %1, профиль %2, этап %3: %4")
+                         .arg(cabinet)
+                         .arg(cp1251::decode(profile))
+                         .arg(stage)
+                         .arg(problem);
+    }
+    return found.join(QLatin1Char('\n'));
 }

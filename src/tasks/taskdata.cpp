@@ -2,6 +2,10 @@
 
 #include <QDir>
 
+#include "common/savefile.h"
+#include "link/cp1251.h"
+
+#include "tasks/stagecheck.h"
 #include "tasks/taskfilebuilder.h"
 #include "tasks/textfile.h"
 
@@ -74,35 +78,66 @@ QList<QByteArray> formatBusLines(const QList<int> &numbers)
     return lines;
 }
 
-std::optional<QByteArray> buildTaskFileFromFolder(const TaskDataFolder &folder, QStringList *notes)
+textfile::ReadResult readTaskDataLines(const QString &path, qint64 maxBytes, LineKind kind)
 {
+    auto result = textfile::readLines(path, maxBytes);
+    if (result.status != textfile::ReadStatus::Ok)
+        return result;
+    if (const int bad = firstIncompleteLine(result.lines, kind); bad >= 0) {
+        result.status = textfile::ReadStatus::Unreadable;
+        result.error = QStringLiteral("строка «%1» не разобрана").arg(cp1251::decode(result.lines[bad].left(80)));
+        result.lines.clear();
+    }
+    return result;
+}
+
+std::optional<QByteArray> buildTaskFileFromFolder(const TaskDataFolder &folder, QStringList *notes, QString *error)
+{
+    // Without every input the table would lack cabinets or their stages, and
+    // the collector would follow it as if they had none.
+    auto unusable = [error](const QString &path, const textfile::ReadResult &r) {
+        if (error)
+            *error = r.status == textfile::ReadStatus::Missing
+                ? QStringLiteral("Нет файла %1").arg(path)
+                : QStringLiteral("Не удалось прочитать файл %1: %2").arg(path, r.error);
+        return std::nullopt;
+    };
     const auto busFile = textfile::readLines(folder.busPath(), MaxBusFileBytes);
-    if (busFile.status != textfile::ReadStatus::Ok && notes)
-        notes->append(QStringLiteral("не прочитан %1").arg(folder.busPath()));
+    if (busFile.status != textfile::ReadStatus::Ok)
+        return unusable(folder.busPath(), busFile);
     const BusList bus = parseBusLines(busFile.lines);
-    if (!bus.rejected.isEmpty() && notes)
-        notes->append(QStringLiteral("в %1 пропущены строки, не являющиеся номером шкафа").arg(folder.busPath()));
+    if (!bus.rejected.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("В файле %1 есть строки, не являющиеся номером шкафа от %2 до %3")
+                         .arg(folder.busPath())
+                         .arg(FirstCabinet)
+                         .arg(LastCabinet);
+        return std::nullopt;
+    }
 
     QList<CabinetTaskSource> cabinets;
     for (int n : bus.numbers) {
-        auto task = textfile::readLines(folder.cabinetTaskPath(n), MaxCabinetTaskFileBytes);
-        CabinetTaskSource source{n, std::nullopt};
-        if (task.status == textfile::ReadStatus::Ok)
-            source.lines = std::move(task.lines);
-        else if (task.status == textfile::ReadStatus::Unreadable && notes)
-            notes->append(QStringLiteral("не прочитан %1").arg(folder.cabinetTaskPath(n)));
-        cabinets.append(std::move(source));
+        auto task = readTaskDataLines(folder.cabinetTaskPath(n), MaxCabinetTaskFileBytes, LineKind::Task);
+        if (task.status != textfile::ReadStatus::Ok)
+            return unusable(folder.cabinetTaskPath(n), task);
+        if (const QString problem = setpointProblems(task.lines, n); !problem.isEmpty()) {
+            if (error)
+                *error = problem;
+            return std::nullopt;
+        }
+        cabinets.append({n, std::move(task.lines)});
     }
-    return buildTaskFile(cabinets);
+    Q_UNUSED(notes);
+    auto file = buildTaskFile(cabinets);
+    if (!file && error)
+        *error = savefile::failureText(folder.taskFilePath(), QStringLiteral("задание слишком велико"));
+    return file;
 }
 
 bool writeTaskFileFromFolder(const TaskDataFolder &folder, QStringList *notes, QString *error)
 {
-    const auto bytes = buildTaskFileFromFolder(folder, notes);
-    QString why = QStringLiteral("задание слишком велико");
-    if (bytes && textfile::writeBytes(folder.taskFilePath(), *bytes, &why))
-        return true;
-    if (error)
-        *error = QStringLiteral("Не удалось записать файл %1: %2").arg(folder.taskFilePath(), why);
-    return false;
+    const auto bytes = buildTaskFileFromFolder(folder, notes, error);
+    if (!bytes)
+        return false;
+    return textfile::writeBytes(folder.taskFilePath(), *bytes, error);
 }

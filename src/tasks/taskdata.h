@@ -6,6 +6,9 @@
 #include <array>
 #include <optional>
 
+#include "tasks/linecodec.h"
+#include "tasks/textfile.h"
+
 // Where the editor keeps its files: "data/" in the working folder unless a
 // test or the command-line tool points elsewhere.
 class TaskDataFolder
@@ -57,11 +60,16 @@ struct BusList
 BusList parseBusLines(const QList<QByteArray> &lines);
 QList<QByteArray> formatBusLines(const QList<int> &numbers);
 
+// A data file's lines; unreadable as well when one of them would not come
+// back as it stands (the editor rewrites every line from its fields).
+textfile::ReadResult readTaskDataLines(const QString &path, qint64 maxBytes, LineKind kind);
+
 // Builds the task file from the folder alone, cabinets in the order of
 // bus.txt (the command-line tool's way; the editor uses its own tabs).
-// Problems that leave out data are added to notes.
-std::optional<QByteArray> buildTaskFileFromFolder(const TaskDataFolder &folder, QStringList *notes);
+// Nothing when an input is missing, unreadable or holds a set point outside
+// its bounds, with the reason in *error.
+std::optional<QByteArray> buildTaskFileFromFolder(const TaskDataFolder &folder, QStringList *notes, QString *error);
 
 // The same, written whole to the folder's rule.bin; false with a reason when
-// it cannot be built or written.
+// it cannot be built or written (the old rule.bin then stays).
 bool writeTaskFileFromFolder(const TaskDataFolder &folder, QStringList *notes, QString *error);

@@ -2,19 +2,22 @@
 
 #include <QFile>
 
+#include "common/savefile.h"
 #include "link/cp1251.h"
+#include "tasks/stagecheck.h"
 #include "tasks/textfile.h"
 
 namespace {
 
 QString cannotWrite(const QString &path, const QString &why)
 {
-    return QStringLiteral("Не удалось записать файл %1: %2").arg(path, why);
+    return savefile::failureText(path, why);
 }
 
 QString keptAside(const QString &path)
 {
-    return QStringLiteral("Прежний файл не будет перезаписан: при выходе он будет сохранён рядом как %1.bad.")
+    return QStringLiteral("Прежний файл не будет перезаписан: если его содержимое заменить, он будет сохранён рядом "
+                          "как %1.bad.")
         .arg(path);
 }
 
@@ -30,7 +33,7 @@ QString TaskEditorModel::load()
     QStringList notes;
 
     const QString profilesPath = m_folder.profilesPath();
-    auto library = textfile::readLines(profilesPath, MaxLibraryFileBytes);
+    auto library = readTaskDataLines(profilesPath, MaxLibraryFileBytes, LineKind::Library);
     prf = library.lines;
     if (library.status == textfile::ReadStatus::Missing) {
         notes << QStringLiteral("Файл %1 не найден: библиотека профилей пуста.").arg(profilesPath);
@@ -68,6 +71,9 @@ QString TaskEditorModel::load()
 
 bool TaskEditorModel::saveLines(const QString &path, const QList<QByteArray> &lines, QString *error)
 {
+    // A file that could not be read is not replaced by the nothing shown for it.
+    if (lines.isEmpty() && m_notReadWhole.contains(path))
+        return true;
     if (m_notReadWhole.contains(path)) {
         if (QFile::exists(path)) {
             QString why;
@@ -80,19 +86,14 @@ bool TaskEditorModel::saveLines(const QString &path, const QList<QByteArray> &li
         }
         m_notReadWhole.remove(path);
     }
-    QString why;
-    if (!textfile::writeLines(path, lines, &why)) {
-        if (error)
-            *error = cannotWrite(path, why);
-        return false;
-    }
-    return true;
+    return textfile::writeLines(path, lines, error);
 }
 
 bool TaskEditorModel::saveShownTask(QString *error)
 {
     if (CurrentCabinet == -1)
         return true;
+
     if (!saveLines(m_folder.cabinetTaskPath(CurrentCabinet), rule, error)) {
         m_unsaved.insert(CurrentCabinet, rule);
         return false;
@@ -110,10 +111,20 @@ bool TaskEditorModel::showCabinet(int number, QString *error)
         return saved;
     }
     const QString path = m_folder.cabinetTaskPath(number);
-    auto task = textfile::readLines(path, MaxCabinetTaskFileBytes);
+    auto task = readTaskDataLines(path, MaxCabinetTaskFileBytes, LineKind::Task);
     rule = task.lines;
-    if (task.status == textfile::ReadStatus::Unreadable)
+    if (task.status == textfile::ReadStatus::Unreadable) {
+        // The file stays as it is unless the operator gives the cabinet a
+        // new task; then it is kept beside as ".bad".
         m_notReadWhole.insert(path);
+        if (error)
+            *error = (saved ? QString() : *error + QStringLiteral("\n\n"))
+                + QStringLiteral("Не удалось прочитать файл %1 (%2): задание шкафа №%3 показано пустым. %4")
+                      .arg(path, task.error)
+                      .arg(number)
+                      .arg(keptAside(path));
+        return false;
+    }
     return saved;
 }
 
@@ -159,7 +170,9 @@ std::optional<QList<QByteArray>> TaskEditorModel::taskLines(int number) const
 {
     if (m_unsaved.contains(number))
         return m_unsaved.value(number);
-    auto task = textfile::readLines(m_folder.cabinetTaskPath(number), MaxCabinetTaskFileBytes);
+    auto task = readTaskDataLines(m_folder.cabinetTaskPath(number), MaxCabinetTaskFileBytes, LineKind::Task);
+    if (task.status == textfile::ReadStatus::Missing)
+        return QList<QByteArray>();   // a cabinet without a task yet
     if (task.status != textfile::ReadStatus::Ok)
         return std::nullopt;
     return task.lines;
@@ -167,9 +180,25 @@ std::optional<QList<QByteArray>> TaskEditorModel::taskLines(int number) const
 
 bool TaskEditorModel::buildTaskFile(const QList<int> &tabs, QString *path, QString *error)
 {
+    // A cabinet whose task cannot be read, or that holds a set point out of
+    // bounds, would be sent as something it is not: nothing is built.
     QList<CabinetTaskSource> sources;
-    for (int n : tabs)
-        sources.append({n, taskLines(n)});
+    QStringList problems;
+    for (int n : tabs) {
+        const auto lines = taskLines(n);
+        if (!lines) {
+            problems << QStringLiteral("Не удалось прочитать файл %1").arg(m_folder.cabinetTaskPath(n));
+            continue;
+        }
+        if (const QString bad = setpointProblems(*lines, n); !bad.isEmpty())
+            problems << bad;
+        sources.append({n, lines});
+    }
+    if (!problems.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Файл задания не создан:\n") + problems.join(QLatin1Char('\n'));
+        return false;
+    }
     const QString target = m_folder.taskFilePath();
     const auto bytes = ::buildTaskFile(sources);
     if (!bytes) {
@@ -177,12 +206,8 @@ bool TaskEditorModel::buildTaskFile(const QList<int> &tabs, QString *path, QStri
             *error = cannotWrite(target, QStringLiteral("задание слишком велико"));
         return false;
     }
-    QString why;
-    if (!textfile::writeBytes(target, *bytes, &why)) {
-        if (error)
-            *error = cannotWrite(target, why);
+    if (!textfile::writeBytes(target, *bytes, error))
         return false;
-    }
     if (path)
         *path = target;
     return true;

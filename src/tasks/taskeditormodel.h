@@ -16,8 +16,10 @@
 // record every line operation shares. Failures come back as texts for the
 // window to show; nothing here talks to a person.
 //
-// A file that existed but could not be read whole is never written over: the
-// first save moves it aside (".bad") so the operator can still recover it. A
+// A file that existed but could not be read whole (or holds a line the editor
+// could not take apart) is reported and never written over: it stays as it is
+// while nothing replaces its content, and the first save of new content moves
+// it aside (".bad") so the operator can still recover it. A
 // task that could not be saved stays in memory, is shown again when its
 // cabinet is, and is saved again on the next occasion.
 class TaskEditorModel

@@ -126,3 +126,40 @@ std::optional<QByteArray> buildTaskFile(const QList<CabinetTaskSource> &cabinets
     }
     return file;
 }
+
+QString taskFileProblem(QByteArrayView file)
+{
+    if (file.isEmpty())
+        return QStringLiteral("файл пуст");
+    const quint64 n = quint8(file[0]);
+    const quint64 size = quint64(file.size());
+    const quint64 rowSize = 2 * n + 6;
+    if (size < 1 + n || (size - 1 - n) % (8 + rowSize) != 0)
+        return QStringLiteral("размер файла не соответствует числу шкафов");
+    const quint64 m = (size - 1 - n) / (8 + rowSize);
+    if (m < 2)
+        return QStringLiteral("в файле нет строк таблицы");
+    for (quint64 k = 0; k < n; ++k) {
+        const int number = quint8(file[qsizetype(1 + k)]);
+        if (number < 1 || number > 63)
+            return QStringLiteral("неверный номер шкафа %1").arg(number);
+    }
+    const char *index = file.data() + 1 + n;
+    const quint64 rowsAt = 1 + n + 8 * m;
+    for (quint64 i = 0; i < m; ++i) {
+        const quint32 key = qFromLittleEndian<quint32>(index + 8 * i);
+        if (i > 0 && key <= qFromLittleEndian<quint32>(index + 8 * (i - 1)))
+            return QStringLiteral("ключи оглавления не по порядку (строка %1)").arg(i);
+        if (qFromLittleEndian<quint32>(index + 8 * i + 4) != rowsAt + rowSize * i)
+            return QStringLiteral("неверное смещение строки %1 в оглавлении").arg(i);
+        const char *row = file.data() + rowsAt + rowSize * i;
+        if (qFromLittleEndian<quint32>(row) != key)
+            return QStringLiteral("ключ строки %1 не совпадает с оглавлением").arg(i);
+        if (crc16(row, qsizetype(rowSize - 2)) != qFromLittleEndian<quint16>(row + rowSize - 2))
+            return QStringLiteral("неверная контрольная сумма строки %1").arg(i);
+    }
+    if (qFromLittleEndian<quint32>(index) != FirstHourKey
+        || qFromLittleEndian<quint32>(index + 8 * (m - 1)) != LastHourKey)
+        return QStringLiteral("таблица не начинается с ключа 0 или не кончается ключом 0x64FFFFFF");
+    return {};
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -35,3 +36,8 @@ constexpr quint64 MaxTaskFileBytes = 64ull << 20;
 // outside 1..255, more than 255 cabinets) or the table would outgrow
 // MaxTaskFileBytes.
 std::optional<QByteArray> buildTaskFile(const QList<CabinetTaskSource> &cabinets);
+
+// Why bytes cannot be a task file the collector may follow (size against the
+// cabinet count, cabinet numbers, index keys in order with their row offsets,
+// each row's key and checksum, the bounding keys); empty when they can.
+QString taskFileProblem(QByteArrayView file);

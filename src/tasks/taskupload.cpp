@@ -57,5 +57,12 @@ bool uploadTaskFile(const QString &localPath, TaskUploadChannel &channel, Operat
                    OperatorUi::Icon::Warning);
         return false;
     }
+    // A damaged or empty file would clear or scramble every cabinet's task:
+    // it is refused before the first request.
+    if (const QString problem = taskFileProblem(local.bytes); !problem.isEmpty()) {
+        ui.message(QStringLiteral("Файл задания %1 не записан в устройство: %2.").arg(localPath, problem),
+                   QStringLiteral("Ошибка"), OperatorUi::Icon::Warning);
+        return false;
+    }
     return uploadTaskBytes(local.bytes, channel, ui);
 }

@@ -21,8 +21,9 @@ constexpr qsizetype TaskUploadBlockBytes = 256;
 
 // Writes the task file at localPath to the card as "rule.bin", block by block,
 // each block only after the one before was acknowledged; progress and the
-// closing message go to the operator. The local file is read before anything
-// is sent, so a missing or unreadable file sends nothing.
+// closing message go to the operator. The local file is read and checked
+// before anything is sent, so a missing, unreadable, empty or damaged file
+// sends nothing.
 bool uploadTaskFile(const QString &localPath, TaskUploadChannel &channel, OperatorUi &ui);
 
 // The same from bytes already in memory.

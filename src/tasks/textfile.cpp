@@ -2,7 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+
+#include "link/cp1251.h"
+
+#include "common/savefile.h"
 
 namespace textfile {
 
@@ -39,6 +44,37 @@ ReadBytes readBytes(const QString &path, qint64 maxBytes)
     return result;
 }
 
+// A file saved by a modern editor is UTF-8, with or without a byte-order
+// mark. Code page 1251 text is never valid UTF-8 once it holds a letter
+// outside ASCII (a Cyrillic byte is not followed by continuation bytes), so
+// valid UTF-8 with such bytes is taken for UTF-8 and turned into the same
+// code page 1251 bytes; what 1251 cannot hold is refused.
+static bool toCodePage(QByteArray &bytes, QString *error)
+{
+    const bool marked = bytes.startsWith("\xEF\xBB\xBF");
+    if (marked)
+        bytes.remove(0, 3);
+    const bool plainAscii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; });
+    if (plainAscii)
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        if (!marked)
+            return true;   // code page 1251 as it should be
+        *error = QStringLiteral("файл помечен как UTF-8, но содержит неверные байты");
+        return false;
+    }
+    bool encodable = false;
+    const QByteArray converted = cp1251::encode(text, &encodable);
+    if (!encodable) {
+        *error = QStringLiteral("файл в кодировке UTF-8 содержит символы, которых нет в кодировке Windows-1251");
+        return false;
+    }
+    bytes = converted;
+    return true;
+}
+
 ReadResult readLines(const QString &path, qint64 maxBytes)
 {
     ReadBytes raw = readBytes(path, maxBytes);
@@ -47,6 +83,10 @@ ReadResult readLines(const QString &path, qint64 maxBytes)
     result.error = raw.error;
     if (raw.status != ReadStatus::Ok)
         return result;
+    if (!toCodePage(raw.bytes, &result.error)) {
+        result.status = ReadStatus::Unreadable;
+        return result;
+    }
     for (QByteArray &line : raw.bytes.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -58,13 +98,7 @@ ReadResult readLines(const QString &path, qint64 maxBytes)
 
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return savefile::save(path, bytes, error);
 }
 
 bool writeLines(const QString &path, const QList<QByteArray> &lines, QString *error)

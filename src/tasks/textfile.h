@@ -4,7 +4,9 @@
 #include <QString>
 
 // The editor's text files: code page 1251 lines ended by CR LF. Reading is
-// bounded and says whether the whole file came in; writing goes through a
+// bounded and says whether the whole file came in; a file in UTF-8 (with or
+// without a byte-order mark) gives the same code page 1251 lines, or counts
+// as unreadable when it holds what 1251 cannot; writing goes through a
 // temporary file, so a file is replaced whole or not at all.
 namespace textfile {
 
@@ -33,6 +35,7 @@ struct ReadBytes
 };
 ReadBytes readBytes(const QString &path, qint64 maxBytes);
 
+// Replaces the file whole or not at all; *error names the file and the reason.
 bool writeBytes(const QString &path, const QByteArray &bytes, QString *error);
 bool writeLines(const QString &path, const QList<QByteArray> &lines, QString *error);
 

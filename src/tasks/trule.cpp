@@ -462,6 +462,12 @@ void TRule::RecalcTask()
         item->setText(EndColumn, cp1251::decode(row.end));
         if (row.profile)
             item->setIcon(ProfileColumn, standardIcon(QStyle::SP_DirIcon));
+        if (!row.setpointProblem.isEmpty()) {
+            // Out of bounds: the task file will not be built until it is fixed.
+            item->setIcon(SetpointColumn, standardIcon(QStyle::SP_MessageBoxWarning));
+            item->setForeground(SetpointColumn, QBrush(Qt::red));
+            item->setToolTip(SetpointColumn, row.setpointProblem);
+        }
         items.append(item);
     }
     rule1->addTopLevelItems(items);

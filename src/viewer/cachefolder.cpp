@@ -1,5 +1,7 @@
 #include "viewer/cachefolder.h"
 
+#include "common/partfile.h"
+
 #include <QCollator>
 #include <QDir>
 #include <algorithm>
@@ -14,7 +16,8 @@ void CacheFolder::refresh()
     m_entries.clear();
     const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : names)
-        m_entries.append({name.toUpper(), name});
+        if (!partfile::isPart(name))   // a card file still arriving or given up
+            m_entries.append({name.toUpper(), name});
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(m_entries.begin(), m_entries.end(), [&collator](const Entry &a, const Entry &b) {

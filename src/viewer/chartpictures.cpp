@@ -28,7 +28,16 @@ void ChartPictures::invalidateValueCharts()
 const QImage &ChartPictures::picture(Chart c, bool loaded, const DaySeries &s, const ChartOptions &o)
 {
     QImage &image = m_images[c];
-    if (loaded && !m_upToDate[c]) {
+    if (!loaded) {
+        // Nothing of an earlier file may stay on screen under a new date.
+        image.fill(chartstyle::background);
+        QPainter p(&image);
+        p.setPen(chartstyle::text);
+        p.drawText(image.rect(), Qt::AlignCenter, noFileText);
+        m_upToDate[c] = false;
+        return image;
+    }
+    if (!m_upToDate[c]) {
         QPainter p(&image);
         if (c == State) {
             paintStateChart(p, image.size(), s, o.map);

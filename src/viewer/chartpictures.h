@@ -27,7 +27,9 @@ public:
     bool upToDate(Chart c) const { return m_upToDate[c]; }
 
     // The picture, brought up to date first when it may be.
+    // Without a loaded day the picture says so, whatever was drawn before.
     const QImage &picture(Chart c, bool loaded, const DaySeries &s, const ChartOptions &o);
+    static inline const QString noFileText = QStringLiteral("Файл не загружен");
 
     ChartScale &scale(ValueKind k) { return m_scales[k == ValueKind::Temperature ? 0 : 1]; }
     const ChartScale &scale(ValueKind k) const { return m_scales[k == ValueKind::Temperature ? 0 : 1]; }

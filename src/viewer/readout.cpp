@@ -60,6 +60,11 @@ QList<ReadoutLine> readoutLines(const DaySeries &s, int slot, const QString &dat
     return lines;
 }
 
+QList<ReadoutLine> noDataReadout(const QString &dateText)
+{
+    return {{16, dateText}, {64, QStringLiteral("Нет данных")}};
+}
+
 void paintReadout(QPainter &p, const QList<ReadoutLine> &lines)
 {
     for (const ReadoutLine &l : lines)

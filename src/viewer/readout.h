@@ -19,5 +19,8 @@ QString slotTimeText(int slot);
 // autoScale is the "Автомасштаб" toggle: without it the measured temperature
 // shows three decimals.
 QList<ReadoutLine> readoutLines(const DaySeries &s, int slot, const QString &dateText, bool autoScale);
+// The readout while no day is loaded (an empty or unreadable file): the date
+// and "Нет данных", nothing of an earlier file.
+QList<ReadoutLine> noDataReadout(const QString &dateText);
 
 void paintReadout(QPainter &p, const QList<ReadoutLine> &lines);

@@ -1,12 +1,12 @@
 #include "viewer/statexport.h"
 
+#include "common/savefile.h"
 #include "viewer/daypicture.h"
 #include "viewer/statdocument.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace statexport {
 
@@ -73,21 +73,9 @@ bool openDay(const QString &statFile, int cabinet, StatDocument &doc, QString *m
     return true;
 }
 
-static bool commit(QSaveFile &file, const QString &outFile, QString *message)
-{
-    if (file.commit())
-        return true;
-    if (message)
-        *message = QStringLiteral("Не удалось записать файл %1: %2").arg(outFile, file.errorString());
-    return false;
-}
-
 bool writeCsv(const DaySeries &s, const QString &outFile, QString *message)
 {
-    QSaveFile file(outFile);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(csv(s));
-    return commit(file, outFile, message);
+    return savefile::save(outFile, csv(s), message);
 }
 
 bool writePng(const DaySeries &s, const QString &title, QSize size, const QString &outFile,
@@ -108,13 +96,8 @@ bool writePng(const DaySeries &s, const QString &title, QSize size, const QStrin
         return false;
     }
     const QImage image = daypicture::render(s, title, size);
-    QSaveFile file(outFile);
-    if (file.open(QIODevice::WriteOnly)) {
-        QImageWriter writer(&file, "png");
-        if (!writer.write(image))
-            file.cancelWriting();
-    }
-    return commit(file, outFile, message);
+    return savefile::save(outFile, [&image](QIODevice &out) { return QImageWriter(&out, "png").write(image); },
+                          message);
 }
 
 bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message)

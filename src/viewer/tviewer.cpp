@@ -203,7 +203,9 @@ void TViewer::buildWindow()
     m_side->setFixedWidth(sidePanelWidth);
     m_side->installEventFilter(this);
     m_cursorPanel = new PaintBox([this](QPainter &p) {
-        paintReadout(p, readoutLines(m_doc.series(), m_nav.cursorSlot(), m_doc.dateText(), m_AA->isChecked()));
+        paintReadout(p, m_doc.loaded()
+                            ? readoutLines(m_doc.series(), m_nav.cursorSlot(), m_doc.dateText(), m_AA->isChecked())
+                            : noDataReadout(m_doc.dateText()));
     }, m_side);
     m_cursorPanel->setObjectName(QStringLiteral("cursorPanel"));
     m_sLabel = new PaintBox([this](QPainter &p) { paintStateLegend(p, m_st->height()); }, m_side);

@@ -1,12 +1,13 @@
 // fwmaker FILE.hex: writes "fwimg.fwimg" in the current folder.
+#include "common/savefile.h"
 #include "firmware/converter.h"
 #include "firmware/hexfile.h"
 #include "firmware/imagebuilder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cstdio>
 
 namespace {
@@ -83,9 +84,10 @@ int main(int argc, char **argv)
     if (!image.ok)
         return failWith(QStringLiteral("%1: %2").arg(hexPath, image.error), 1);
 
-    QSaveFile out(QString::fromLatin1(converterOutputFile));
-    if (!out.open(QIODevice::WriteOnly) || out.write(image.file) != image.file.size() || !out.commit())
-        return failWith(QStringLiteral("%1: cannot write: %2").arg(QString::fromLatin1(converterOutputFile), out.errorString()), 1);
+    // Named in full: the message says where the image should have gone.
+    const QString outPath = QDir::current().absoluteFilePath(QString::fromLatin1(converterOutputFile));
+    if (QString failure; !savefile::save(outPath, image.file, &failure))
+        return failWith(failure, 1);
 
     std::printf("fwmaker: %s -> %s, %d blocks\n", qPrintable(hexPath), converterOutputFile, image.blockCount);
     return 0;

@@ -5,13 +5,13 @@
 // --out names the file, or a folder to write the day file into under the
 // collector's name for it ("YY-MM-DD.INC"); without --out the day file is
 // written into the current folder.
+#include "common/savefile.h"
 #include "statgen.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cstdio>
 
 static int fail(const QString &why)
@@ -60,9 +60,8 @@ int main(int argc, char **argv)
         path = QDir(path.isEmpty() ? QStringLiteral(".") : path).filePath(statgen::dayFileName(options.date));
 
     const QByteArray bytes = statgen::generateDay(options);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    if (QString failure; !savefile::save(path, bytes, &failure))
+        return fail(failure);
     std::printf("%s: %lld bytes, %lld cabinets\n", qPrintable(path), static_cast<long long>(bytes.size()),
                 static_cast<long long>(options.cabinets.size()));
     return 0;

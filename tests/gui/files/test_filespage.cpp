@@ -113,6 +113,7 @@ private slots:
     void theListsShowCardAndCacheInTheirOrder();
     void buttonsFollowTheSelection();
     void readingAllNewFilesCopiesThemAndClearsTheBold();
+    void aRefusedNameDoesNotStopReadingAllNewFiles();
     void theViewerGetsTheSelectedStatisticsFile();
     void deletingAsksFirst_data();
     void deletingAsksFirst();
@@ -133,6 +134,32 @@ void TestFilesPage::theListsShowCardAndCacheInTheirOrder()
     // The entry listed last by the folder is selected.
     QCOMPARE(f.list("cache")->selectedItems().size(), 1);
     QCOMPARE(f.list("cache")->selectedItems().first()->text(0), QStringLiteral("RULE.BIN"));
+}
+
+void TestFilesPage::aRefusedNameDoesNotStopReadingAllNewFiles()
+{
+    PageFixture f;
+    f.card->setFile("24-05-18.INC", QByteArray(3000, 'c'));
+    f.card->setFile("24-05-17.AUX", QByteArray(10, 'x'));
+    f.card->setFile("24-05-17.", QByteArray(10, 'x'));
+    f.card->setFile("24-05-17.INC", QByteArray(2000, 'b'));
+    f.card->setFile("24-05-16.INC", QByteArray(1000, 'a'));
+    f.card->refuseOnce(13);   // opening one file fails once: repeated silently
+    QVERIFY(f.open());
+    f.refreshAndWait(5);
+    // The names no platform can hold lie between the day files.
+    QCOMPARE(f.rows("folder"), (QStringList{"24-05-18.INC|3000|bold", "24-05-17.INC|2000|bold", "24-05-17.AUX|10|bold",
+                                            "24-05-17.|10|bold", "24-05-16.INC|1000|bold"}));
+    f.button("openAll")->click();
+    QCOMPARE(f.cached(QStringLiteral("24-05-18.INC")), QByteArray(3000, 'c'));
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), QByteArray(2000, 'b'));
+    QCOMPARE(f.cached(QStringLiteral("24-05-16.INC")), QByteArray(1000, 'a'));
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.AUX")), QByteArray(10, 'x'));
+    QVERIFY(!QFileInfo::exists(QDir(f.cachePath()).filePath(QStringLiteral("24-05-17."))));
+    // One message, at the end, naming the file that was not read and why.
+    QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY2(f.ui.messages.first().contains(QStringLiteral("24-05-17.: Недопустимое имя файла")),
+             qPrintable(f.ui.messages.first()));
 }
 
 void TestFilesPage::buttonsFollowTheSelection()

@@ -18,7 +18,7 @@ class TestTFlash : public QObject
 private slots:
     void aCabinetUpdateFillsTheLogAndTheGaugesAndLocksTheWindowMeanwhile();
     void aCollectorUpdateShowsItsBlocksOnBothGauges();
-    void aCollectorKernelThatNeverGetsInStepClosesTheWindow();
+    void aCollectorKernelThatNeverGetsInStepLeavesItsLinesReadable();
     void openingTheWindowAgainClearsTheLogAndTheGauges();
     void theUpdateButtonWarnsOutsideBroadcastAndOpensTheWindowAnyway_data();
     void theUpdateButtonWarnsOutsideBroadcastAndOpensTheWindowAnyway();
@@ -133,7 +133,7 @@ void TestTFlash::aCollectorUpdateShowsItsBlocksOnBothGauges()
     saveScreenshot(flash, "tflash_collector_update.png");
 }
 
-void TestTFlash::aCollectorKernelThatNeverGetsInStepClosesTheWindow()
+void TestTFlash::aCollectorKernelThatNeverGetsInStepLeavesItsLinesReadable()
 {
     FirmwareSim sim;
     QVERIFY(sim.waitOpen());
@@ -146,8 +146,8 @@ void TestTFlash::aCollectorKernelThatNeverGetsInStepClosesTheWindow()
 
     flash.sbfClick();
 
-    QVERIFY(!flash.isVisible());
-    QCOMPARE(flash.result(), int(QDialog::Accepted));
+    // The window stays open so that the two lines can be read.
+    QVERIFY(flash.isVisible());
     QVERIFY(logText(flash).endsWith(QStringLiteral("Устройство не перешло в boot режим.\n"
                                                    "Отключите питание устройтсва и попробуйте перешить ПО еще раз.")));
     QVERIFY(child<QPushButton>(flash, "close")->isEnabled());

@@ -65,6 +65,7 @@ private slots:
     void theAddProfileDialogNeedsAProfileUnlessTheListIsHidden();
     void buildingTheTaskFileOffersTheUpload();
     void aTaskFileThatCannotBeWrittenIsReportedAndNothingOffered();
+    void setPointsOutOfBoundsAreMarkedAndKeepTheTaskFileFromBeingBuilt();
     void theEndOfTheProgramWritesTheLibraryAndTheCabinetList();
 };
 
@@ -483,6 +484,35 @@ void TestTRule::aTaskFileThatCannotBeWrittenIsReportedAndNothingOffered()
     QVERIFY(ui.messages[0].contains("rule.bin"));
     QVERIFY(ui.questions.isEmpty());
     QCOMPARE(upload.count(), 0);
+}
+
+void TestTRule::setPointsOutOfBoundsAreMarkedAndKeepTheTaskFileFromBeingBuilt()
+{
+    DataFixture data;
+    data.write("bus.txt", "1\r\n");
+    // A hand-edited second stage: 50.0 °C and 300 %.
+    data.write("1.txt", QByteArray(broilerTask).replace("37.0\xB0" "C 70%", "50.0\xB0" "C 300%"));
+    data.write("rule.bin", "the task file before");
+    ScriptedOperator ui;
+    TRule rule(ui, TaskDataFolder(data.data()));
+    QSignalSpy upload(&rule, &TRule::uploadRequested);
+    QCOMPARE(rule.rule1->topLevelItemCount(), 3);
+    const int setpoint = 2;
+    QVERIFY(rule.rule1->topLevelItem(1)->toolTip(setpoint).isEmpty());
+    QVERIFY(rule.rule1->topLevelItem(1)->icon(setpoint).isNull());
+    const QString told = rule.rule1->topLevelItem(2)->toolTip(setpoint);
+    QCOMPARE(told, QStringLiteral("температура 50,0 °C вне пределов 32,0–38,0 °C, влажность 300 % вне пределов 20–90 %"));
+    QVERIFY(!rule.rule1->topLevelItem(2)->icon(setpoint).isNull());
+
+    ui.messages.clear();
+    ui.answer = true;
+    rule.spSkinSpeedButton1Click();
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY2(ui.messages[0].contains(QStringLiteral("Шкаф 1, профиль Бройлер, этап 2: температура 50,0 °C")),
+             qPrintable(ui.messages[0]));
+    QVERIFY(ui.questions.isEmpty());
+    QCOMPARE(upload.count(), 0);
+    QCOMPARE(data.read("rule.bin"), QByteArray("the task file before"));
 }
 
 void TestTRule::theEndOfTheProgramWritesTheLibraryAndTheCabinetList()

@@ -26,6 +26,8 @@ private slots:
     void theCursorBlinksOnTheScreenOnly();
     void aFileThatCannotBeReadIsReportedAndNamedInTheCaption();
     void aDamagedFileSaysHowManyRecordsWereSkipped();
+    void nothingOfThePreviousDayStaysAfterAFileWithoutData_data();
+    void nothingOfThePreviousDayStaysAfterAFileWithoutData();
     void rollingHumidityUpGivesTemperatureItsRoom();
     void sixtyThreeCabinetsScrollTheirTabsInsteadOfGrowingTheWindow();
 
@@ -55,6 +57,8 @@ void TestTViewer::init()
     writeDay(QStringLiteral("09-03-05.INC"), QStringLiteral("2,5,12"), 5);
     writeDay(QStringLiteral("09-03-06.INC"), QStringLiteral("5,12"), 6);
     writeDay(QStringLiteral("RULE.BIN"), QStringLiteral("1"), 1);   // sorts first, not a day file
+    // Half a card file: never one of the days walked through.
+    writeDay(QStringLiteral("09-03-07.INC.part"), QStringLiteral("5"), 7);
     m_operator = ScriptedOperator();
     m_viewer = std::make_unique<TViewer>();
     m_viewer->setOperator(&m_operator);
@@ -220,6 +224,49 @@ void TestTViewer::aFileThatCannotBeReadIsReportedAndNamedInTheCaption()
     QVERIFY(!m_viewer->document().loaded());
     QCOMPARE(child<QTabBar>("tabs")->count(), 3);   // the old tabs stay
     QCOMPARE(m_viewer->document().requestedCabinet(), 12);   // kept for the next load
+}
+
+void TestTViewer::nothingOfThePreviousDayStaysAfterAFileWithoutData_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("an empty file") << QStringLiteral("09-03-07.INC") << true;
+    QTest::newRow("a file that cannot be read") << QStringLiteral("09-03-09.INC") << false;
+}
+
+void TestTViewer::nothingOfThePreviousDayStaysAfterAFileWithoutData()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    if (exists) {
+        QFile empty(m_cache->filePath(name));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    m_viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    // The left fifth of a chart: grid and curves while a day is loaded,
+    // plain background once none is.
+    auto leftPart = [this](const char *chart) {
+        const QImage shot = child<QWidget>(chart)->grab().toImage();
+        return shot.copy(2, 2, shot.width() / 5, shot.height() - 4);
+    };
+    auto plain = [](const QImage &image) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return false;
+        return true;
+    };
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(m_viewer->document().loaded());
+    for (const char *chart : {"temp", "hum", "st"})
+        QVERIFY2(!plain(leftPart(chart)), chart);
+
+    m_viewer->openFile(name);
+    QVERIFY(!m_viewer->document().loaded());
+    for (const char *chart : {"temp", "hum", "st"})
+        QVERIFY2(plain(leftPart(chart)), chart);
+    QCOMPARE(m_viewer->document().dateText().left(9), exists ? QStringLiteral("7.03.2009") : QStringLiteral("9.03.2009"));
 }
 
 void TestTViewer::aDamagedFileSaysHowManyRecordsWereSkipped()

@@ -94,6 +94,19 @@ void TestFilesPty::listFetchDeleteAndClockOverAPseudoTerminal()
     QVERIFY(missing.err.contains(QStringLiteral("Ошибка. Повторить считывание?")));
     QVERIFY2(!missing.err.contains(u'\r') && !missing.err.contains(QStringLiteral("Прием файла")), qPrintable(missing.err));
 
+    // A refused name in the middle of a batch: the rest is read, the failure
+    // told at the end and in the exit code.
+    QVERIFY(QFile::remove(work.filePath("cache/24-05-17.INC")));
+    QVERIFY(QFile::remove(work.filePath("cache/notes.txt")));
+    const CliRun batch = runCli(port, {QStringLiteral("fetch"), QStringLiteral("24-05-17.INC"), QStringLiteral("COM1"),
+                                       QStringLiteral("notes.txt")},
+                                work.path());
+    QCOMPARE(batch.exitCode, 1);
+    QVERIFY2(batch.err.contains(QStringLiteral("COM1: Недопустимое имя файла")), qPrintable(batch.err));
+    QVERIFY2(batch.err.contains(QStringLiteral("incubator-cli: 1 of 3 files not read")), qPrintable(batch.err));
+    QVERIFY(readFile(work.filePath("cache/24-05-17.INC")) == day17);
+    QVERIFY(readFile(work.filePath("cache/notes.txt")) == notes);
+
     QCOMPARE(runCli(port, {QStringLiteral("delete"), QStringLiteral("notes.txt")}, work.path()).exitCode, 0);
     list = runCli(port, {QStringLiteral("list")}, work.path());
     QVERIFY(!list.out.contains(QStringLiteral("notes.txt")));

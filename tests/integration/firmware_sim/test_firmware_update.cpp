@@ -19,8 +19,10 @@ private slots:
     void collectorUpdateFailuresEndWithAutomaticMode();
     void aStrayErrorByteCostsOneMoreBootEntryAndTheBlockGoesAgain();
     void aLostAcknowledgementIsRecoveredBySynchronisingAgain();
-    void losingTheLineDuringTheIndicatorBlocksSkipsToStartingThePrograms_data();
-    void losingTheLineDuringTheIndicatorBlocksSkipsToStartingThePrograms();
+    void losingTheLineBeforeTheLastBlockStartsNothing_data();
+    void losingTheLineBeforeTheLastBlockStartsNothing();
+    void measurementModeGoesOffBeforeAnythingElse_data();
+    void measurementModeGoesOffBeforeAnythingElse();
     void noSecondUpdateStartsWhileOneRuns();
     void anExceptionInsideAnUpdateStillRunsTheEndStep();
     void aChattyCollectorDoesNotDisturbTheCabinetUpdate();
@@ -393,22 +395,34 @@ void TestFirmwareUpdate::aLostAcknowledgementIsRecoveredBySynchronisingAgain()
     QVERIFY2(memoryHolds(sim.collectorKernel().memory(), collectorProgram(), &difference), qPrintable(difference));
 }
 
-void TestFirmwareUpdate::losingTheLineDuringTheIndicatorBlocksSkipsToStartingThePrograms_data()
+void TestFirmwareUpdate::losingTheLineBeforeTheLastBlockStartsNothing_data()
 {
+    QTest::addColumn<bool>("main");        // the main unit's blocks, else the indicator's
+    QTest::addColumn<int>("reception");    // the kernel's reception at which the line goes
+    QTest::addColumn<int>("dots");         // blocks of that unit begun by then
     QTest::addColumn<bool>("linkCloses");
-    QTest::newRow("the cable is pulled") << false;
-    QTest::newRow("the link closes its port and cannot reopen it") << true;
+    // Two indicator blocks, then three of the main unit; receptions count on.
+    QTest::newRow("the cable is pulled at the indicator's first block") << false << 0 << 1 << false;
+    QTest::newRow("the cable is pulled at the indicator's last block") << false << 1 << 2 << false;
+    QTest::newRow("the link closes its port during the indicator's blocks") << false << 1 << 2 << true;
+    QTest::newRow("the cable is pulled at the main unit's first block") << true << 2 << 1 << false;
+    QTest::newRow("the cable is pulled at the main unit's last block") << true << 4 << 3 << false;
+    QTest::newRow("the link closes its port during the main unit's blocks") << true << 4 << 3 << true;
 }
 
-void TestFirmwareUpdate::losingTheLineDuringTheIndicatorBlocksSkipsToStartingThePrograms()
+void TestFirmwareUpdate::losingTheLineBeforeTheLastBlockStartsNothing()
 {
+    QFETCH(bool, main);
+    QFETCH(int, reception);
+    QFETCH(int, dots);
     QFETCH(bool, linkCloses);
 
     FirmwareSim sim;
     QVERIFY(sim.waitOpen());
     QVERIFY(sim.writeImages());
-    sim.cabinet5->onBlock = [&](CabinetKernel::Unit unit, int reception) {
-        if (unit != CabinetKernel::Unit::Indicator || reception != 1)
+    const CabinetKernel::Unit stopUnit = main ? CabinetKernel::Unit::Main : CabinetKernel::Unit::Indicator;
+    sim.cabinet5->onBlock = [&](CabinetKernel::Unit unit, int at) {
+        if (unit != stopUnit || at != reception)
             return;
         sim.collector.setDisconnected(true);
         if (linkCloses)
@@ -418,20 +432,59 @@ void TestFirmwareUpdate::losingTheLineDuringTheIndicatorBlocksSkipsToStartingThe
 
     QCOMPARE(update->updateCabinets(5), FirmwareUpdate::Outcome::Interrupted);
 
-    const QStringList expected = cabinetLoaded
-                                 + QStringList{"Запись программы индикатора..", "Запуск программ...",
-                                               "Запись прервана: связь с устройством потеряна.",
-                                               "  Перешейте ПО еще раз."};
+    QStringList expected = cabinetLoaded;
+    if (main)
+        expected << QStringLiteral("Запись программы индикатора..")
+                 << QStringLiteral("Запись программы основного блока") + QString(dots, QLatin1Char('.'));
+    else
+        expected << QStringLiteral("Запись программы индикатора") + QString(dots, QLatin1Char('.'));
+    // The kernels keep waiting for a whole program; the log says what to do.
+    expected << QStringLiteral("Запись прервана: программа записана не полностью и не запущена.")
+             << QStringLiteral("  Устройства остались в boot режиме и ждут новой записи.")
+             << QStringLiteral("  Восстановите связь и перешейте ПО еще раз.");
     QCOMPARE(sim.ui.log, expected);
-    QCOMPARE(sim.cabinet5->receptions(), 2);
-    QVERIFY(sim.cabinet5->blocks(CabinetKernel::Unit::Main).isEmpty());
     QVERIFY(!sim.link.portHeld());
-    // With the port still there the program tried to start the programs and
-    // to return the collector to automatic mode; the line lost both.
-    if (!linkCloses) {
-        QVERIFY(sim.written->contains(QByteArray::fromHex("808080808080808097C0808080808080808092C0")));
+    // Nothing asked the kernels to start; the collector was still sent back
+    // to automatic mode while the port was there.
+    QVERIFY(!sim.written->contains(QByteArray::fromHex("808080808080808097C0808080808080808092C0")));
+    if (!linkCloses)
         QVERIFY(sim.written->endsWith(autoMode));
-    }
+}
+
+void TestFirmwareUpdate::measurementModeGoesOffBeforeAnythingElse_data()
+{
+    QTest::addColumn<bool>("collector");
+    QTest::addColumn<bool>("wasOn");
+    QTest::newRow("a cabinet update while measuring") << false << true;
+    QTest::newRow("a cabinet update without measuring") << false << false;
+    QTest::newRow("a collector update while measuring") << true << true;
+    QTest::newRow("a collector update without measuring") << true << false;
+}
+
+void TestFirmwareUpdate::measurementModeGoesOffBeforeAnythingElse()
+{
+    QFETCH(bool, collector);
+    QFETCH(bool, wasOn);
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    auto update = procedures(sim, sim.noConverter());
+    int calls = 0;
+    qsizetype writtenBefore = -1;
+    update->switchMeasurementOff = [&] {
+        ++calls;
+        writtenBefore = sim.written->size();
+        return wasOn;
+    };
+    const qsizetype atStart = sim.written->size();
+
+    const FirmwareUpdate::Outcome outcome = collector ? update->updateCollector() : update->updateCabinets(5);
+    QCOMPARE(outcome, FirmwareUpdate::Outcome::Written);
+    QCOMPARE(calls, 1);
+    QCOMPARE(writtenBefore, atStart);   // before bridge mode, the card command, or any block
+    QCOMPARE(sim.ui.log.contains(QStringLiteral("Режим измерений выключен.")), wasOn);
+    if (wasOn)
+        QCOMPARE(sim.ui.log.first(), QStringLiteral("Режим измерений выключен."));
 }
 
 void TestFirmwareUpdate::noSecondUpdateStartsWhileOneRuns()

@@ -368,8 +368,12 @@ void TestSensorExchange::measurementModeStreamsFramesUntilItIsSwitchedOff()
     QCOMPARE(first.intt, "  -1.500");
     QCOMPARE(first.Edit3, "BF C0 00 00");
 
+    QVERIFY(service.measuring());
     sim.collector.clearLog();
-    service.stopMeasurement();
+    // What a firmware update asks before its boot entry: off, since it was on.
+    QVERIFY(service.switchMeasurementOff());
+    QVERIFY(!service.measuring());
+    QVERIFY(!service.switchMeasurementOff());   // once off, nothing more is sent
     QTRY_COMPARE(sim.collector.mode(), Collector::Mode::Auto);
     QCOMPARE(sim.traffic(), QStringList({"bus 320", "bus 320"}) + automatic);
     QVERIFY(!sensor->streaming());

@@ -2,6 +2,7 @@
 
 #include "app/portsettings.h"
 #include "app/windowgeometry.h"
+#include "support/smallfilesystem.h"
 
 class TestAppCore : public QObject
 {
@@ -52,11 +53,31 @@ private slots:
         PortChoice c = loadPortChoice();
         QCOMPARE(c.path, QString("/dev/ttyS0"));
         QCOMPARE(c.friendly, QString("COM1"));
-        savePortChoice(c);
+        QString error;
+        QVERIFY(savePortChoice(c, &error));
         QSettings user(QSettings::UserScope, "KIVO", "Incubator");
         user.setFallbacksEnabled(false);
         QCOMPARE(user.value("comPort").toString(), QString("/dev/ttyS0"));
         QCOMPARE(user.value("comFriendly").toString(), QString("COM1"));
+    }
+
+    void settingsThatCannotBeStoredAreToldAndKeepTheOldFile()
+    {
+        QTemporaryDir dir;
+        SmallFileSystem fs(dir.path());
+        if (!fs.mounted())
+            QSKIP("mounting a small file system needs root");
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QString error;
+        QVERIFY(savePortChoice({QStringLiteral("/dev/ttyS0"), QStringLiteral("COM1")}, &error));
+        QVERIFY(fs.makeReadOnly());
+        QVERIFY(!savePortChoice({QStringLiteral("/dev/ttyUSB0"), QStringLiteral("USB")}, &error));
+        QVERIFY2(error.contains(QStringLiteral("Incubator.conf")), qPrintable(error));
+        // The file on disk still holds the earlier choice.
+        QFile stored(QDir(dir.path()).filePath(QStringLiteral("KIVO/Incubator.conf")));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray text = stored.readAll();
+        QVERIFY2(text.contains("/dev/ttyS0") && !text.contains("ttyUSB0"), text.constData());
     }
 
     void aValueThatIsNotAStringCountsAsEmpty()

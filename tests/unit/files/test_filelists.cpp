@@ -81,6 +81,9 @@ void TestFileLists::theCacheListsUpperCaseCaptionsAndSelectsTheLastEnumerated()
     writeFile(dir.filePath("24-05-17.INC"), 20);
     writeFile(dir.filePath("RULE.BIN"), 29);
     QVERIFY(QDir(dir.path()).mkdir("a-folder-is-no-file"));
+    // A card file still arriving, or given up half way, is no cached copy.
+    writeFile(dir.filePath("24-05-18.INC.part"), 5);
+    writeFile(dir.filePath("24-05-16.inc.PART"), 5);
     CacheList cache(dir.path());
     cache.relist();
     QStringList captions;

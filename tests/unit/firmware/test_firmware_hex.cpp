@@ -90,7 +90,8 @@ private slots:
     void fwmakerRefusesABadFileWithoutWritingAnything();
     void cabinetConversionMakesBothImagesInOrder();
     void collectorConversionMakesItsImage();
-    void aFailedConversionLeavesTheImageMissing();
+    void aFailedConversionKeepsTheOldImageAndSaysWhy_data();
+    void aFailedConversionKeepsTheOldImageAndSaysWhy();
     void withoutConverterOrSourceNothingIsTouched_data();
     void withoutConverterOrSourceNothingIsTouched();
 
@@ -272,7 +273,7 @@ void TestFirmwareHex::cabinetConversionMakesBothImagesInOrder()
         writeAll(s.workFolder + QLatin1Char('/') + QLatin1String(stale), "old");
 
     ScriptedOperator ui;
-    QVERIFY(convertHexImages(ImageKind::Cabinet, ui, s));
+    QCOMPARE(convertHexImages(ImageKind::Cabinet, ui, s), Conversion::Converted);
     QCOMPARE(ui.log, QStringList({QStringLiteral("Запуск fwmaker для 'incubator.hex'..."),
                                   QStringLiteral("Запуск fwmaker для 'indicator.hex'...")}));
     QVERIFY(!QFile::exists(s.workFolder + QStringLiteral("/fwimg.fwimg")));
@@ -292,7 +293,7 @@ void TestFirmwareHex::collectorConversionMakesItsImage()
     writeAll(s.workFolder + QStringLiteral("/fwimg.col"), "old");
 
     ScriptedOperator ui;
-    QVERIFY(convertHexImages(ImageKind::Collector, ui, s));
+    QCOMPARE(convertHexImages(ImageKind::Collector, ui, s), Conversion::Converted);
     QCOMPARE(ui.log, QStringList({QStringLiteral("Запуск fwmaker для 'collector.hex'..."), QStringLiteral("Готово."),
                                   QString()}));
     FirmwareImage image;
@@ -300,18 +301,38 @@ void TestFirmwareHex::collectorConversionMakesItsImage()
     verifyPages(image, {{0x000000, {{0, 0x123456}}}});
 }
 
-void TestFirmwareHex::aFailedConversionLeavesTheImageMissing()
+void TestFirmwareHex::aFailedConversionKeepsTheOldImageAndSaysWhy_data()
 {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("source");   // the one that fails
+    QTest::addColumn<QString>("image");    // the image it was to replace
+    QTest::newRow("the collector's source is damaged") << int(ImageKind::Collector) << "collector.hex" << "fwimg.col";
+    QTest::newRow("the main unit's source is damaged") << int(ImageKind::Cabinet) << "incubator.hex" << "fwimg.main";
+    QTest::newRow("the indicator's source is damaged") << int(ImageKind::Cabinet) << "indicator.hex" << "fwimg.ind";
+}
+
+void TestFirmwareHex::aFailedConversionKeepsTheOldImageAndSaysWhy()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, source);
+    QFETCH(QString, image);
     QTemporaryDir dir;
     const ConverterSetup s = setupIn(dir);
-    writeAll(s.sourceFolder + QStringLiteral("/collector.hex"), ":04000000563412005F\n:00000001FF\n");
-    writeAll(s.workFolder + QStringLiteral("/fwimg.col"), "old");
+    for (const char *hex : {"collector.hex", "incubator.hex", "indicator.hex"})
+        writeAll(s.sourceFolder + QLatin1Char('/') + QLatin1String(hex), tinyHex);
+    // A record whose checksum is wrong.
+    writeAll(s.sourceFolder + QLatin1Char('/') + source, ":04000000563412005F\n:00000001FF\n");
+    writeAll(s.workFolder + QLatin1Char('/') + image, "old");
 
     ScriptedOperator ui;
-    QVERIFY(convertHexImages(ImageKind::Collector, ui, s));
-    FirmwareImage image;
-    QVERIFY(!loadImage(s.workFolder + QStringLiteral("/fwimg.col"), image, ui));
-    QCOMPARE(ui.log.last(), QStringLiteral("Ошибка открытия файла"));
+    QCOMPARE(convertHexImages(ImageKind(kind), ui, s), Conversion::Failed);
+    QCOMPARE(readAll(s.workFolder + QLatin1Char('/') + image), QByteArray("old"));
+    QVERIFY(!QFile::exists(s.workFolder + QStringLiteral("/fwimg.fwimg")));
+    const QString log = ui.log.join(QLatin1Char('\n'));
+    QVERIFY2(log.contains(QStringLiteral("Ошибка fwmaker для '%1': завершился с кодом 1").arg(source)), qPrintable(log));
+    // The converter's own words come with it.
+    QVERIFY2(log.contains(source + QStringLiteral(":")), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("Файл %1 не изменён").arg(image)), qPrintable(log));
 }
 
 void TestFirmwareHex::withoutConverterOrSourceNothingIsTouched_data()
@@ -347,7 +368,7 @@ void TestFirmwareHex::withoutConverterOrSourceNothingIsTouched()
         writeAll(s.workFolder + QLatin1Char('/') + name, name.toLatin1());
 
     ScriptedOperator ui;
-    QVERIFY(!convertHexImages(ImageKind(kind), ui, s));
+    QCOMPARE(convertHexImages(ImageKind(kind), ui, s), Conversion::NotRun);
     QVERIFY(ui.log.isEmpty());
     for (const QString &name : images)
         QCOMPARE(readAll(s.workFolder + QLatin1Char('/') + name), name.toLatin1());

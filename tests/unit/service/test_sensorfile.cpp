@@ -184,7 +184,10 @@ void TestSensorFile::aFileThatCannotBeWrittenIsReported()
     const QString missingFolder = dir->filePath("no-such-folder/dat.txt");
     ScriptedOperator ui;
     QVERIFY(!sensorfile::save(missingFolder, rows, ui));
-    QCOMPARE(ui.messages, QStringList{"Не удалось записать файл " + QDir::toNativeSeparators(missingFolder)});
+    // The file and the reason.
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY2(ui.messages[0].startsWith("Не удалось записать файл " + QDir::toNativeSeparators(missingFolder) + ": "),
+             qPrintable(ui.messages[0]));
     QVERIFY(!QFile::exists(missingFolder));
 }
 

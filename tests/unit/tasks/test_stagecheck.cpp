@@ -10,7 +10,35 @@ private slots:
     void theChecksRunInOrder();
     void aGoodStageGivesItsValues();
     void aTypedPointShowsAsAComma();
+    void setPointsOutOfBoundsAreNamed_data();
+    void setPointsOutOfBoundsAreNamed();
 };
+
+void TestStageCheck::setPointsOutOfBoundsAreNamed_data()
+{
+    QTest::addColumn<float>("temperature");
+    QTest::addColumn<int>("humidity");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("the dialog's lowest values") << 32.0f << 20 << QString();
+    QTest::newRow("the dialog's highest values") << 38.0f << 90 << QString();
+    QTest::newRow("a value shown as 38,0") << 38.04f << 55 << QString();
+    QTest::newRow("a hand-edited 50.0 °C") << 50.0f << 55 << QStringLiteral("температура 50,0 °C вне пределов 32,0–38,0 °C");
+    QTest::newRow("31,9 °C") << 31.9f << 55 << QStringLiteral("температура 31,9 °C вне пределов 32,0–38,0 °C");
+    QTest::newRow("300 %") << 37.5f << 300 << QStringLiteral("влажность 300 % вне пределов 20–90 %");
+    QTest::newRow("0 %, as a line that lost its humidity") << 37.5f << 0 << QStringLiteral("влажность 0 % вне пределов 20–90 %");
+    QTest::newRow("both") << 0.0f << 91
+                          << QStringLiteral("температура 0,0 °C вне пределов 32,0–38,0 °C, влажность 91 % вне пределов 20–90 %");
+    QTest::newRow("not a number") << std::numeric_limits<float>::quiet_NaN() << 55
+                                  << QStringLiteral("температура nan °C вне пределов 32,0–38,0 °C");
+}
+
+void TestStageCheck::setPointsOutOfBoundsAreNamed()
+{
+    QFETCH(float, temperature);
+    QFETCH(int, humidity);
+    QFETCH(QString, problem);
+    QCOMPARE(setpointProblem(temperature, humidity), problem);
+}
 
 void TestStageCheck::theChecksRunInOrder_data()
 {

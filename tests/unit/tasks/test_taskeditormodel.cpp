@@ -19,6 +19,9 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 const QByteArray broilerLines = cp(QStringLiteral("Бройлер - 21 д. 00 час.\r\n  21 д. 00 час., \t37.6°C 55%\r\n"));
+const QString broilerTask = QStringLiteral("Бройлер - 02 д. 00 час., \t11.07.2008 10:00 \t13.07.2008 10:00\r\n"
+                                           "  02 д. 00 час., \t37.5°C 55%, \t11.07.2008 10:00 \t13.07.2008 10:00\r\n");
+const QString stageOfNine = QStringLiteral("  02 д. 00 час., \t37.5°C 55%, \t11.07.2008 10:00 \t13.07.2008 10:00\r\n");
 
 }  // namespace
 
@@ -32,8 +35,15 @@ private slots:
     void missingFilesAreToldOnceAndCreatedAtExit();
     void badLinesOfTheCabinetListAreSkippedAndTheFileKeptAside();
     void aLibraryThatCouldNotBeReadIsKeptAside();
+    void aLibraryLineThatDoesNotParseLeavesTheFileAlone();
     void switchingCabinetsSavesTheShownTask();
-    void anUnreadableTaskLoadsEmptyAndIsKeptAsideWhenSaved();
+    void anUnreadableTaskIsToldAndLeftAloneUntilReplaced_data();
+    void anUnreadableTaskIsToldAndLeftAloneUntilReplaced();
+    void utf8TwinsReadAsTheirCodePageOriginals_data();
+    void utf8TwinsReadAsTheirCodePageOriginals();
+    void theFolderAloneBuildsNothingWithoutEveryInput_data();
+    void theFolderAloneBuildsNothingWithoutEveryInput();
+    void theEditorBuildsNothingFromSetPointsOutOfBounds();
     void aTaskThatCouldNotBeSavedStaysInMemory();
     void deletingACabinetRemovesItsTaskFile();
     void theTaskFileIsBuiltFromTheTabsInTheirOrder();
@@ -109,9 +119,24 @@ void TestTaskEditorModel::aLibraryThatCouldNotBeReadIsKeptAside()
     QCOMPARE(readAll(path("profiles.txt")), cp(QStringLiteral("Утка - 00 д. 00 час.\r\n")));
 }
 
+void TestTaskEditorModel::aLibraryLineThatDoesNotParseLeavesTheFileAlone()
+{
+    // A decimal comma: the temperature and humidity would come back as zeros.
+    const QByteArray original = cp(QStringLiteral("Бройлер - 21 д. 00 час.\r\n  21 д. 00 час., \t37,6°C 55%\r\n"));
+    writeFile(path("profiles.txt"), original);
+    writeFile(path("bus.txt"), "");
+    TaskEditorModel model{TaskDataFolder(data())};
+    const QString told = model.load();
+    QVERIFY2(told.contains("profiles.txt") && told.contains(QStringLiteral("37,6")), qPrintable(told));
+    QVERIFY(model.prf.isEmpty());
+    QVERIFY(model.saveAtExit({}).isEmpty());
+    QCOMPARE(readAll(path("profiles.txt")), original);
+    QVERIFY(!QFile::exists(path("profiles.txt.bad")));
+}
+
 void TestTaskEditorModel::switchingCabinetsSavesTheShownTask()
 {
-    writeFile(path("2.txt"), "  task of two\r\n");
+    writeFile(path("2.txt"), cp(broilerTask));
     TaskEditorModel model{TaskDataFolder(data())};
     model.load();
     QString error;
@@ -120,22 +145,130 @@ void TestTaskEditorModel::switchingCabinetsSavesTheShownTask()
     model.rule = {"one"};
     QVERIFY(model.showCabinet(2, &error));
     QCOMPARE(readAll(path("1.txt")), QByteArray("one\r\n"));
-    QCOMPARE(model.rule, QList<QByteArray>{"  task of two"});
+    QCOMPARE(textLines(model.rule), broilerTask.trimmed().split(QStringLiteral("\r\n")));
     QCOMPARE(model.CurrentCabinet, 2);
 }
 
-void TestTaskEditorModel::anUnreadableTaskLoadsEmptyAndIsKeptAsideWhenSaved()
+void TestTaskEditorModel::anUnreadableTaskIsToldAndLeftAloneUntilReplaced_data()
 {
-    const QByteArray huge(MaxCabinetTaskFileBytes + 1, ' ');
-    writeFile(path("4.txt"), huge);
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("too large to be a task") << QByteArray(MaxCabinetTaskFileBytes + 1, ' ');
+    QTest::newRow("a temperature with a decimal comma")
+        << cp(QStringLiteral("Бройлер - 02 д. 00 час., \t11.07.2008 10:00 \t13.07.2008 10:00\r\n"
+                             "  02 д. 00 час., \t37,5°C 55%, \t11.07.2008 10:00 \t13.07.2008 10:00\r\n"));
+    QTest::newRow("a header without its start") << cp(QStringLiteral("Бройлер - 02 д. 00 час.\r\n"));
+    QTest::newRow("UTF-8 with a character code page 1251 lacks")
+        << (QStringLiteral("Бройлер€ - 02 д. 00 час., \t11.07.2008 10:00 \t13.07.2008 10:00\r\n").toUtf8()
+                .replace("€", "\xE2\x9C\x93"));
+}
+
+void TestTaskEditorModel::anUnreadableTaskIsToldAndLeftAloneUntilReplaced()
+{
+    QFETCH(QByteArray, content);
+    writeFile(path("4.txt"), content);
     TaskEditorModel model{TaskDataFolder(data())};
     model.load();
     QString error;
-    QVERIFY(model.showCabinet(4, &error));
+    QVERIFY(!model.showCabinet(4, &error));
+    QVERIFY2(error.contains("4.txt"), qPrintable(error));
     QVERIFY(model.rule.isEmpty());
+    // Switching away saves nothing over it, and does not rename it.
+    QVERIFY(model.showCabinet(5, &error));
+    QCOMPARE(readAll(path("4.txt")), content);
+    QVERIFY(!QFile::exists(path("4.txt.bad")));
+    // A new task for the cabinet keeps the old file beside it.
+    model.showCabinet(4, &error);
+    model.rule = cpLines({stageOfNine.chopped(2)});
     QVERIFY(model.saveShownTask(&error));
-    QCOMPARE(readAll(path("4.txt.bad")), huge);
-    QCOMPARE(readAll(path("4.txt")), QByteArray());
+    QCOMPARE(readAll(path("4.txt.bad")), content);
+    QCOMPARE(readAll(path("4.txt")), cp(stageOfNine));
+}
+
+void TestTaskEditorModel::utf8TwinsReadAsTheirCodePageOriginals_data()
+{
+    QTest::addColumn<QByteArray>("prefix");
+    QTest::newRow("UTF-8 without a byte-order mark") << QByteArray();
+    QTest::newRow("UTF-8 with a byte-order mark") << QByteArray("\xEF\xBB\xBF");
+}
+
+void TestTaskEditorModel::utf8TwinsReadAsTheirCodePageOriginals()
+{
+    QFETCH(QByteArray, prefix);
+    const QString library = QString::fromUtf8("Бройлер - 02 д. 00 час.\r\n  02 д. 00 час., \t37.5°C 55%\r\n");
+    // The original, in code page 1251, and the task file built from it.
+    writeFile(path("bus.txt"), "9\r\n");
+    writeFile(path("profiles.txt"), cp(library));
+    writeFile(path("9.txt"), cp(broilerTask));
+    QString error;
+    QStringList notes;
+    QVERIFY2(writeTaskFileFromFolder(TaskDataFolder(data()), &notes, &error), qPrintable(error));
+    const QByteArray original = readAll(path("rule.bin"));
+    QCOMPARE(original.size(), 66);
+
+    // Its twin as a modern editor saves it.
+    writeFile(path("profiles.txt"), prefix + library.toUtf8());
+    writeFile(path("9.txt"), prefix + broilerTask.toUtf8());
+    QVERIFY(QFile::remove(path("rule.bin")));
+    QVERIFY2(writeTaskFileFromFolder(TaskDataFolder(data()), &notes, &error), qPrintable(error));
+    QCOMPARE(readAll(path("rule.bin")), original);
+
+    TaskEditorModel model{TaskDataFolder(data())};
+    QCOMPARE(model.load(), QString());
+    QCOMPARE(model.prf, cpLines(library.trimmed().split(QStringLiteral("\r\n"))));
+    QVERIFY(model.showCabinet(9, &error));
+    QCOMPARE(model.rule, cpLines(broilerTask.trimmed().split(QStringLiteral("\r\n"))));
+    // Saved back, it is the program's own code page again.
+    QVERIFY(model.saveAtExit({9}).isEmpty());
+    QCOMPARE(readAll(path("profiles.txt")), cp(library));
+}
+
+void TestTaskEditorModel::theFolderAloneBuildsNothingWithoutEveryInput_data()
+{
+    QTest::addColumn<QByteArray>("bus");     // "<none>": no bus.txt
+    QTest::addColumn<QByteArray>("task");    // 9.txt; "<none>": no such file
+    QTest::addColumn<QString>("named");      // what the reason names
+    const QByteArray good = cp(broilerTask);
+    QTest::newRow("no cabinet list") << QByteArray("<none>") << good << "bus.txt";
+    QTest::newRow("a cabinet list too large to read") << QByteArray(MaxBusFileBytes + 1, '9') << good << "bus.txt";
+    QTest::newRow("a line of the cabinet list that is no cabinet") << QByteArray("9\r\nnine\r\n") << good << "bus.txt";
+    QTest::newRow("a cabinet without its task file") << QByteArray("9\r\n") << QByteArray("<none>") << "9.txt";
+    QTest::newRow("a task line that does not parse")
+        << QByteArray("9\r\n") << cp(QStringLiteral("  02 д. 00 час., \t37,5°C 55%\r\n")) << "9.txt";
+    QTest::newRow("a stage at 50.0 °C") << QByteArray("9\r\n") << QByteArray(good).replace("37.5", "50.0")
+                                        << QString::fromUtf8("Шкаф 9, профиль Бройлер, этап 1: температура 50,0");
+    QTest::newRow("a stage at 300 %") << QByteArray("9\r\n") << QByteArray(good).replace(" 55%", " 300%")
+                                      << QString::fromUtf8("Шкаф 9, профиль Бройлер, этап 1: влажность 300");
+}
+
+void TestTaskEditorModel::theFolderAloneBuildsNothingWithoutEveryInput()
+{
+    QFETCH(QByteArray, bus);
+    QFETCH(QByteArray, task);
+    QFETCH(QString, named);
+    if (bus != "<none>")
+        writeFile(path("bus.txt"), bus);
+    if (task != "<none>")
+        writeFile(path("9.txt"), task);
+    writeFile(path("rule.bin"), "the task file before");
+    QStringList notes;
+    QString error;
+    QVERIFY(!writeTaskFileFromFolder(TaskDataFolder(data()), &notes, &error));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    QCOMPARE(readAll(path("rule.bin")), QByteArray("the task file before"));
+}
+
+void TestTaskEditorModel::theEditorBuildsNothingFromSetPointsOutOfBounds()
+{
+    writeFile(path("9.txt"), cp(broilerTask).replace("37.5", "31.9"));
+    writeFile(path("rule.bin"), "the task file before");
+    TaskEditorModel model{TaskDataFolder(data())};
+    model.load();
+    QString built;
+    QString error;
+    QVERIFY(!model.buildTaskFile({4, 9}, &built, &error));
+    QVERIFY2(error.contains(QString::fromUtf8("Шкаф 9, профиль Бройлер, этап 1: температура 31,9 °C вне пределов 32,0–38,0 °C")),
+             qPrintable(error));
+    QCOMPARE(readAll(path("rule.bin")), QByteArray("the task file before"));
 }
 
 void TestTaskEditorModel::aTaskThatCouldNotBeSavedStaysInMemory()
@@ -199,6 +332,7 @@ void TestTaskEditorModel::theFolderAloneGivesTheSameTaskFile()
 {
     writeFile(path("bus.txt"), "9\r\n4\r\n");
     writeFile(path("9.txt"), cp(QStringLiteral("  02 д. 00 час., \t37.5°C 55%, \t11.07.2008 10:00 \t13.07.2008 10:00\r\n")));
+    writeFile(path("4.txt"), "");
     TaskEditorModel model{TaskDataFolder(data())};
     model.load();
     QString built;
@@ -211,10 +345,9 @@ void TestTaskEditorModel::theFolderAloneGivesTheSameTaskFile()
     QCOMPARE(readAll(built), fromEditor);
     QVERIFY(notes.isEmpty());
 
-    // Without a folder to write into.
+    // Without a folder to write into, or anything to build from.
     QVERIFY(!writeTaskFileFromFolder(TaskDataFolder(m_dir->filePath("none")), &notes, &error));
-    QVERIFY(error.contains("rule.bin"));
-    QCOMPARE(notes.size(), 1);  // no bus.txt there
+    QVERIFY(error.contains("bus.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestTaskEditorModel)

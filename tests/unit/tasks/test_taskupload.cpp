@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include "link/operatorui.h"
+#include "link/cp1251.h"
+#include "tasks/taskfilebuilder.h"
 #include "tasks/taskupload.h"
 
 namespace {
@@ -45,6 +47,17 @@ QByteArray fileOf(int size)
     return bytes;
 }
 
+// A real task file: cabinet 3 with fourteen one-day stages, 17 keys, 274 bytes.
+QByteArray aTaskFile()
+{
+    QList<QByteArray> lines;
+    for (int day = 1; day <= 14; ++day)
+        lines << cp1251::encode(QStringLiteral("  01 д. 00 час., \t37.5°C 55%, \t%1.07.2008 10:00 \t%2.07.2008 10:00")
+                                    .arg(day, 2, 10, QLatin1Char('0'))
+                                    .arg(day + 1, 2, 10, QLatin1Char('0')));
+    return *buildTaskFile({{3, lines}});
+}
+
 const QString linkError = QStringLiteral("Ошибка во время общения с устройством!");
 
 }  // namespace
@@ -56,6 +69,8 @@ private slots:
     void theFileGoesInBlocksOfAtMost256Bytes_data();
     void theFileGoesInBlocksOfAtMost256Bytes();
     void aRefusedOpenSendsNoBlock();
+    void aFileThatIsNoTaskFileSendsNothing_data();
+    void aFileThatIsNoTaskFileSendsNothing();
     void aRefusedBlockSendsNoClose();
     void aRefusedCloseIsReported();
     void aMissingLocalFileSendsNothingAndAPresentOneGoesAsItIs();
@@ -130,14 +145,54 @@ void TestTaskUpload::aMissingLocalFileSendsNothingAndAPresentOneGoesAsItIs()
     QVERIFY(ui.messages[0].contains("rule.bin"));
 
     // Once there, it goes as it is on disk.
+    const QByteArray task = aTaskFile();
+    QCOMPARE(task.size(), 274);
     QFile file(dir.filePath("rule.bin"));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(fileOf(300));
+    file.write(task);
     file.close();
     QVERIFY(uploadTaskFile(dir.filePath("rule.bin"), channel, ui));
     QCOMPARE(channel.name, QByteArray("rule.bin"));
-    QCOMPARE(channel.written, fileOf(300));
-    QCOMPARE(channel.blockSizes, (QList<int>{256, 44}));
+    QCOMPARE(channel.written, task);
+    QCOMPARE(channel.blockSizes, (QList<int>{256, 18}));
+}
+
+void TestTaskUpload::aFileThatIsNoTaskFileSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray good = aTaskFile();
+    auto changed = [&good](qsizetype at, char value) {
+        QByteArray bad = good;
+        bad[at] = value;
+        return bad;
+    };
+    // Header 2 bytes, index 17 × 8 from offset 2, rows of 8 from offset 138.
+    QTest::newRow("an empty file") << QByteArray();
+    QTest::newRow("one byte short") << good.chopped(1);
+    QTest::newRow("one byte too many") << good + '\0';
+    QTest::newRow("cabinet number 0") << changed(1, 0);
+    QTest::newRow("a row's set point changed") << changed(138 + 8 * 3 + 4, 60);
+    QTest::newRow("a row's checksum changed") << changed(138 + 8 * 3 + 6, char(good[138 + 8 * 3 + 6] ^ 1));
+    QTest::newRow("a row offset in the index changed") << changed(2 + 8 * 5 + 4, char(good[2 + 8 * 5 + 4] + 8));
+    QTest::newRow("the text of a task line") << QByteArray("  02 д. 00 час.");
+    QTest::newRow("no cabinets, no rows") << QByteArray("\0", 1);
+}
+
+void TestTaskUpload::aFileThatIsNoTaskFileSendsNothing()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    QFile out(dir.filePath("rule.bin"));
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(file);
+    out.close();
+    FakeChannel channel;
+    ScriptedOperator ui;
+    QVERIFY(!uploadTaskFile(dir.filePath("rule.bin"), channel, ui));
+    QVERIFY(channel.name.isEmpty());
+    QVERIFY(channel.written.isEmpty());
+    QCOMPARE(ui.messages.size(), 1);
+    QVERIFY2(ui.messages[0].contains("rule.bin"), qPrintable(ui.messages[0]));
 }
 
 QTEST_GUILESS_MAIN(TestTaskUpload)

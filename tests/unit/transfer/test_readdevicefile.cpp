@@ -20,6 +20,31 @@ Fault fault(Kind kind, qint64 offset, char reply = 'N')
     return f;
 }
 
+quint16 crcStep(quint16 crc, quint8 byte)
+{
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 1) ? quint16((crc >> 1) ^ 0xA001) : quint16(crc >> 1);
+    return crc;
+}
+
+// head, a text line and two printable bytes chosen so that the crc16 of the
+// whole, sent low byte first as the final pair, reads CR LF.
+QByteArray endingInALine(const QByteArray &head, const QByteArray &text)
+{
+    for (int variant = 0; variant < 1000; ++variant) {
+        const QByteArray prefix = head + text + QByteArray::number(variant);
+        quint16 state = 0xFFFF;
+        for (char c : prefix)
+            state = crcStep(state, quint8(c));
+        for (int a = 0x20; a < 0x7F; ++a)
+            for (int b = 0x20; b < 0x7F; ++b)
+                if (crcStep(crcStep(state, quint8(a)), quint8(b)) == 0x0A0D)
+                    return prefix + char(a) + char(b);
+    }
+    return {};
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<SimCard::StreamFault>)
@@ -31,7 +56,14 @@ private slots:
     void attemptsAndRepeats_data();
     void attemptsAndRepeats();
     void fiveFailuresAskAndNoKeepsTheVerifiedPart();
+    void aFailedReadLeavesTheCachedCopyAlone_data();
+    void aFailedReadLeavesTheCachedCopyAlone();
+    void aLengthThatCannotBeTheWholeFileFails_data();
+    void aLengthThatCannotBeTheWholeFileFails();
+    void namesEveryPlatformCanHoldAreTaken_data();
+    void namesEveryPlatformCanHoldAreTaken();
     void yesStartsTheCountAgain();
+    void aReadFromAnOffsetGoesOnWithThePart();
     void stopInTheMiddleStartsTheFileAgain();
     void progressNamesTheFileAndClearsAtTheEnd();
     void namesThatLeaveTheCacheAreRefused_data();
@@ -119,7 +151,101 @@ void TestReadDeviceFile::fiveFailuresAskAndNoKeepsTheVerifiedPart()
                                         "\r\rПовторить считывание?")});
     // The first repeat reuses the port; the later ones reopen it first.
     QCOMPARE(f.opens, 1 + 4);
-    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), data.left(16383));
+    // The verified beginning waits beside the cache; no cached copy was made of it.
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC.part")), data.left(16383));
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), QByteArray("<missing>"));
+    QCOMPARE(f.transfer->lastOutcome(), FileTransfer::Outcome::Declined);
+}
+
+void TestReadDeviceFile::aFailedReadLeavesTheCachedCopyAlone_data()
+{
+    QTest::addColumn<bool>("onCard");
+    QTest::addColumn<QList<Fault>>("faults");
+    QTest::newRow("the card's copy was deleted after copying") << false << QList<Fault>{};
+    QTest::newRow("every stream has a bad checksum") << true << QList<Fault>{fault(Kind::FlipByte, 5)};
+    QTest::newRow("every stream is refused half way") << true << QList<Fault>{fault(Kind::EmbeddedReply, 30000)};
+    QTest::newRow("every stream breaks before its first pair") << true << QList<Fault>{fault(Kind::SilenceFrom, 100)};
+}
+
+void TestReadDeviceFile::aFailedReadLeavesTheCachedCopyAlone()
+{
+    QFETCH(bool, onCard);
+    QFETCH(QList<Fault>, faults);
+    TransferFixture f;
+    const QByteArray good = randomBytes(50000, 11);
+    if (onCard)
+        f.card->setFile("24-05-17.INC", good);
+    for (const Fault &x : faults)
+        f.card->setPersistentStreamFault(x);
+    QFile copy(QDir(f.cachePath()).filePath(QStringLiteral("24-05-17.INC")));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    QCOMPARE(copy.write(good), good.size());
+    copy.close();
+    f.ui.answer = false;
+    QVERIFY(f.waitOpen());
+
+    QVERIFY(!f.transfer->readDeviceFile(QStringLiteral("24-05-17.INC"), 0, good.size()));
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), good);
+    QVERIFY(good.startsWith(f.cached(QStringLiteral("24-05-17.INC.part"))));
+}
+
+void TestReadDeviceFile::aLengthThatCannotBeTheWholeFileFails_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<qint64>("listed");   // -1: no listing
+    QTest::addColumn<bool>("read");
+    // 16383 + 16384: a wrong digit that lands on a checkpoint, whose pair matches.
+    QTest::newRow("a length on a checkpoint, shorter than listed") << 40000 << qint64(32767) << qint64(40000) << false;
+    QTest::newRow("a length on a checkpoint, no listing: data follows the final pair")
+        << 40000 << qint64(16383) << qint64(-1) << false;
+    // The rest of the file reads as one text line and its last pair as CR LF,
+    // so the close reply still comes through clean.
+    QTest::newRow("a length on a checkpoint, no listing: a text line follows the final pair")
+        << -1 << qint64(16383) << qint64(-1) << false;
+    QTest::newRow("the length the card listed") << 40000 << qint64(40000) << qint64(40000) << true;
+    QTest::newRow("a file that grew after the listing") << 40000 << qint64(40000) << qint64(30000) << true;
+    QTest::newRow("a listed size no stream reaches") << 40000 << qint64(40000) << qint64(40001) << false;
+}
+
+void TestReadDeviceFile::aLengthThatCannotBeTheWholeFileFails()
+{
+    QFETCH(int, size);
+    QFETCH(qint64, announced);
+    QFETCH(qint64, listed);
+    QFETCH(bool, read);
+    TransferFixture f;
+    const QByteArray data = size >= 0 ? randomBytes(size, 12) : endingInALine(randomBytes(16383, 12), "NOT A TOKEN");
+    size = int(data.size());
+    f.card->setFile("24-05-17.INC", data);
+    if (announced != size)
+        f.card->setPersistentStreamFault(fault(Kind::AnnounceLength, announced));
+    f.ui.answer = false;
+    QVERIFY(f.waitOpen());
+
+    const std::optional<quint64> listing = listed < 0 ? std::nullopt : std::optional<quint64>(quint64(listed));
+    QCOMPARE(f.transfer->readDeviceFile(QStringLiteral("24-05-17.INC"), 0, listing), read);
+    // A short file is never reported as read, nor put where the viewer looks.
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), read ? data : QByteArray("<missing>"));
+    QCOMPARE(f.ui.questions.size(), read ? 0 : 1);
+}
+
+void TestReadDeviceFile::aReadFromAnOffsetGoesOnWithThePart()
+{
+    TransferFixture f;
+    const QByteArray data = randomBytes(50000, 21);
+    f.card->setFile("24-05-17.INC", data);
+    QFile part(QDir(f.cachePath()).filePath(QStringLiteral("24-05-17.INC.part")));
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    QCOMPARE(part.write(data.left(20000)), qint64(20000));
+    part.close();
+    QVERIFY(f.waitOpen());
+
+    // Asked for more than the part holds, it starts where the part ends.
+    QVERIFY(f.transfer->readDeviceFile(QStringLiteral("24-05-17.INC"), 30000, data.size()));
+    QCOMPARE(f.seeks(), QList<quint32>{20000});
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), data);
+    QVERIFY(!QFileInfo::exists(part.fileName()));
 }
 
 void TestReadDeviceFile::yesStartsTheCountAgain()
@@ -179,6 +305,38 @@ void TestReadDeviceFile::namesThatLeaveTheCacheAreRefused_data()
     QTest::newRow("one dot alone") << ".";
     QTest::newRow("no name at all") << "";
     QTest::newRow("a character the link cannot carry") << QString::fromUtf8("\xE2\x82\xAC\xE2\x98\x83.INC");
+    // Devices or invalid names on Windows: refused everywhere, so a cache
+    // folder can move between machines.
+    QTest::newRow("the console device") << "CON";
+    QTest::newRow("the null device with an extension") << "nul.txt";
+    QTest::newRow("a serial port") << "COM1";
+    QTest::newRow("the auxiliary device as a day file") << "AUX.INC";
+    QTest::newRow("a printer port in lower case") << "lpt9.IN";
+    QTest::newRow("a name ending in a dot") << "24-05-17.";
+    QTest::newRow("a name ending in a blank") << "24-05-17.INC ";
+    QTest::newRow("a less-than sign") << "a<b.INC";
+    QTest::newRow("a greater-than sign") << "a>b.INC";
+    QTest::newRow("a double quote") << "a\"b.INC";
+    QTest::newRow("a bar") << "a|b.INC";
+    QTest::newRow("a question mark") << "a?b.INC";
+    QTest::newRow("an asterisk") << "a*b.INC";
+    QTest::newRow("the name of a part being received") << "24-05-17.INC.part";
+}
+
+void TestReadDeviceFile::namesEveryPlatformCanHoldAreTaken_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a day file") << "24-05-17.INC";
+    QTest::newRow("a device name inside a longer word") << "CONSOLE.INC";
+    QTest::newRow("a port number past nine") << "COM10.IN";
+    QTest::newRow("a dot inside the name") << "a.b.INC";
+    QTest::newRow("a Cyrillic name") << QString::fromUtf8("\xD0\xB4\xD0\xB5\xD0\xBD\xD1\x8C.INC");
+}
+
+void TestReadDeviceFile::namesEveryPlatformCanHoldAreTaken()
+{
+    QFETCH(QString, name);
+    QCOMPARE(FileTransfer::nameProblem(name), QString());
 }
 
 void TestReadDeviceFile::namesThatLeaveTheCacheAreRefused()
@@ -213,7 +371,7 @@ void TestReadDeviceFile::aCacheFileThatCannotBeWrittenFailsTheRead()
 #ifdef Q_OS_LINUX
     TransferFixture f;
     f.card->setFile("A.INC", randomBytes(5000, 2));
-    QVERIFY(QFile::link(QStringLiteral("/dev/full"), QDir(f.cachePath()).filePath(QStringLiteral("A.INC"))));
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), QDir(f.cachePath()).filePath(QStringLiteral("A.INC.part"))));
     QVERIFY(f.waitOpen());
     QVERIFY(!f.transfer->readDeviceFile(QStringLiteral("A.INC")));
     QCOMPARE(f.ui.messages.size(), 1);

@@ -70,7 +70,13 @@ void TestTransferSoak::successIsNeverWrong()
         f.ui.answer = false;
         f.ui.yesAnswers = rng.bounded(3) == 0 ? 1 : 0;   // one more round now and then
 
-        const bool ok = f.transfer->readDeviceFile(QString::fromLatin1(name));
+        // Half the time an older copy is in the cache: a failure must leave it be.
+        const QByteArray old = rng.bounded(2) == 0 ? randomBytes(rng.bounded(1000), rng.generate()) : QByteArray("<missing>");
+        if (old != "<missing>") {
+            QFile copy(QDir(f.cachePath()).filePath(QString::fromLatin1(name)));
+            QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(old) == old.size());
+        }
+        const bool ok = f.transfer->readDeviceFile(QString::fromLatin1(name), 0, quint64(data.size()));
         if (ok) {
             ++succeeded;
             QVERIFY2(f.cached(QString::fromLatin1(name)) == data,
@@ -79,8 +85,11 @@ void TestTransferSoak::successIsNeverWrong()
                                     .arg(size)));
         } else {
             ++failed;
-            // What a failed read leaves is a verified beginning of the file.
-            const QByteArray partial = f.cached(QString::fromLatin1(name));
+            // A failed read leaves the cached copy as it was, and beside it
+            // a verified beginning of the file.
+            QVERIFY2(f.cached(QString::fromLatin1(name)) == old,
+                     qPrintable(QStringLiteral("transfer %1 touched the cached copy").arg(n)));
+            const QByteArray partial = f.cached(QString::fromLatin1(name + ".part"));
             QVERIFY2(data.startsWith(partial), qPrintable(QStringLiteral("transfer %1 left unchecked data").arg(n)));
         }
         f.link->waitUntil([&] { return f.link->state() == Link::Open; });

@@ -10,6 +10,7 @@ class TestReadout : public QObject
 {
     Q_OBJECT
 private slots:
+    void withoutADayTheReadoutHasTheDateAndNoData();
     void theTimeReadsHoursMinutesAndTensOfSeconds_data();
     void theTimeReadsHoursMinutesAndTensOfSeconds();
     void aSlotWithoutSetPointsSaysNoData_data();
@@ -90,6 +91,16 @@ void TestReadout::aSlotWithoutSetPointsSaysNoData()
     QCOMPARE(lineAt(lines, 32), QStringLiteral("Время: 00:01:40"));
     QCOMPARE(lineAt(lines, 64), QStringLiteral("Нет данных"));
     QCOMPARE(lineAt(lines, 272), control);
+}
+
+void TestReadout::withoutADayTheReadoutHasTheDateAndNoData()
+{
+    const auto lines = noDataReadout(QStringLiteral("7.03.2009 г., суббота"));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0].y, 16);
+    QCOMPARE(lines[0].text, QStringLiteral("7.03.2009 г., суббота"));
+    QCOMPARE(lines[1].y, 64);
+    QCOMPARE(lines[1].text, QStringLiteral("Нет данных"));
 }
 
 void TestReadout::allClearReadsEveryLineInPlace()
