@@ -204,23 +204,41 @@ void FilesPage::updateFileButtons()
 }
 
 // ---- actions
+//
+// Every action that talks to the collector runs as one exchange of the link:
+// one asked for while another runs (an activation during a read, the port
+// timer during a firmware update) waits its turn. A refresh asked for while
+// one runs or waits is dropped: it would list the same card again.
+
+namespace {
+const QString refreshKey = QStringLiteral("refresh");
+}
 
 void FilesPage::refreshFileLists()
 {
-    // A refresh in the middle of a read would reset the collector under it.
-    if (busy_)
-        return;
+    link_.exchanges().run([this] { relist(); }, refreshKey, this);
+}
+
+void FilesPage::relist()
+{
     setListsEnabled(true);
     lists_.refreshFileLists();
     updateFileButtons();
+    // The listing belongs to this exchange until its lines stop; without a
+    // port there is none to wait for.
+    if (link_.isOpen())
+        lists_.awaitDirectory(link_.timings().directoryQuietMs);
 }
 
 void FilesPage::dirClick()
 {
-    if (busy_)
-        return;
+    link_.exchanges().run([this] { reopenAndRelist(); }, refreshKey, this);
+}
+
+void FilesPage::reopenAndRelist()
+{
     link_.reopenLink();
-    refreshFileLists();
+    relist();
 }
 
 void FilesPage::startDirTimer()
@@ -234,6 +252,11 @@ void FilesPage::Button13Click()
 {
     if (busy_)
         return;
+    link_.exchanges().run([this] { readSelected(); }, {}, this);
+}
+
+void FilesPage::readSelected()
+{
     {
         const QScopedValueRollback<bool> reading(busy_, true);
         setListsEnabled(false);
@@ -243,7 +266,8 @@ void FilesPage::Button13Click()
                 break;
         setListsEnabled(true);
     }
-    dirClick();
+    reopenAndRelist();
+    updateFileButtons();
 }
 
 void FilesPage::openAllClick()
@@ -263,6 +287,11 @@ void FilesPage::Button17Click()
     const QString question = QStringLiteral("Удалить файл(ы) ?");
     if (!ui_.ask(question, question, OperatorUi::Icon::Question))
         return;
+    link_.exchanges().run([this] { deleteSelected(); }, {}, this);
+}
+
+void FilesPage::deleteSelected()
+{
     {
         const QScopedValueRollback<bool> deleting(busy_, true);
         setListsEnabled(false);
@@ -276,7 +305,8 @@ void FilesPage::Button17Click()
         }
         setListsEnabled(true);
     }
-    dirClick();
+    reopenAndRelist();
+    updateFileButtons();
 }
 
 void FilesPage::Button16Click()
@@ -295,6 +325,11 @@ void FilesPage::loadCabinetStatistics(int cabinet)
 {
     if (busy_)
         return;
+    link_.exchanges().run([this, cabinet] { readCabinetStatistics(cabinet); }, {}, this);
+}
+
+void FilesPage::readCabinetStatistics(int cabinet)
+{
     {
         const QScopedValueRollback<bool> reading(busy_, true);
         setListsEnabled(false);
@@ -304,7 +339,7 @@ void FilesPage::loadCabinetStatistics(int cabinet)
             transfer_->readDeviceFile(lists_.card().entries().first().name, 0);
         setListsEnabled(true);
     }
-    refreshFileLists();
+    relist();
     // Only what "Просмотреть файл статистики" would open goes to the viewer.
     const QString caption = selectedCacheCaption();
     if (caption.contains(QLatin1String(".IN")))
