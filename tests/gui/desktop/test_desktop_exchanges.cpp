@@ -205,29 +205,30 @@ void TestDesktopExchanges::aFileReadCompletesWhileTheCollectorKeepsAskingForTheC
     QTRY_COMPARE_WITH_TIMEOUT(folder->topLevelItemCount(), 2, 10000);
     QVERIFY(f.idle());
 
-    // "%NOTIME" every second, between the collector's other output as a
-    // collector with one line sends it: never inside a file's data.
-    bool owed = false;
+    // "%NOTIME" every second, in front of the collector's next reply: it
+    // comes while the read waits for its answers, never inside a file's data.
+    auto owed = std::make_shared<bool>(false);   // the filter may outlive this function
     QTimer everySecond;
-    QObject::connect(&everySecond, &QTimer::timeout, [&] { owed = true; });
-    QTimer sender;
-    QObject::connect(&sender, &QTimer::timeout, [&] {
-        if (owed && !f.card->streamRunning()) {
-            f.collector.sendLine("%NOTIME");
-            owed = false;
-        }
+    QObject::connect(&everySecond, &QTimer::timeout, [owed] { *owed = true; });
+    f.collector.setOutgoingFilter([owed](const QByteArray &bytes) {
+        if (!*owed || !bytes.startsWith("%A"))
+            return bytes;
+        *owed = false;
+        return QByteArray("%NOTIME\r\n") + bytes;
     });
+    QList<qsizetype> noTimeAt;   // how many commands the collector had when a report came
+    QObject::connect(f.link.get(), &Link::noTimeReported, f.form.get(),
+                     [&] { noTimeAt << commandsOf(f.collector).size(); });
     f.collector.clearLog();
-    owed = true;
+    *owed = true;
     everySecond.start(1000);
-    sender.start(10);
     for (int i = 0; i < folder->topLevelItemCount(); ++i)
         folder->topLevelItem(i)->setSelected(true);
     QTest::mouseClick(f.files()->findChild<QPushButton *>("open"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(commandsOf(f.collector).count(cmdCloseFile) == 2, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(commandsOf(f.collector).contains(cmdGetTime), 10000);
     everySecond.stop();
-    sender.stop();
+    f.collector.setOutgoingFilter({});
     QVERIFY(f.idle());
 
     for (const auto &[name, data] : {std::pair{"24-05-16.INC", first}, std::pair{"24-05-17.INC", second}}) {
@@ -244,6 +245,8 @@ void TestDesktopExchanges::aFileReadCompletesWhileTheCollectorKeepsAskingForTheC
         QVERIFY2(codes[i] != cmdGetTime && codes[i] != cmdGsmText, qPrintable(QString::number(i)));
     QCOMPARE(codes.count(cmdOpenFile), 2);   // no attempt was broken
     QVERIFY(codes.lastIndexOf(cmdGetTime) > close);
+    // And the reports did come in the middle of the reads.
+    QVERIFY(std::any_of(noTimeAt.begin(), noTimeAt.end(), [&](qsizetype n) { return n > open && n <= close; }));
 }
 
 void TestDesktopExchanges::aChatteringCollectorHoldsARequestNoLongerThanItsLimit()
