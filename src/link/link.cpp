@@ -314,6 +314,7 @@ void Link::noteProgress()
     restart(replyTimer_);
     requestLimit_.setRemainingTime(timings_.requestLimitMs);
 }
+
 void Link::restartSilenceWatchdog() { restart(silenceTimer_); }
 void Link::restartCabinetWatchdog() { restart(cabinetTimer_); }
 
