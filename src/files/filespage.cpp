@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int cachedRole = Qt::UserRole;   // the card entry's "*"
+const QString refreshKey = QStringLiteral("refresh");
 
 QTreeWidget *makeList(const QString &name, QAbstractItemView::SelectionMode mode)
 {
@@ -64,6 +65,7 @@ FilesPage::FilesPage(Link &link, OperatorUi &ui, QWidget *parent)
     connect(&lists_, &FileLists::cacheRelisted, this, &FilesPage::onCacheRelisted);
     connect(&lists_, &FileLists::dirLineHandled, this, &FilesPage::updateFileButtons);
     connect(&link_, &Link::exchangeStateChanged, this, &FilesPage::updateFileButtons);
+    connect(&link_.exchanges(), &ExchangeQueue::busyChanged, this, &FilesPage::updateFileButtons);
     connect(transfer_.get(), &FileTransfer::receivingChanged, this, &FilesPage::updateFileButtons);
 
     startDir = new QTimer(this);
@@ -193,8 +195,12 @@ QString FilesPage::selectedCacheCaption() const
 void FilesPage::updateFileButtons()
 {
     // A transfer in binary mode leaves nothing to start; neither does a read
-    // or delete in progress, which waits between its requests.
-    const bool idle = !transfer_->receiving() && !busy_;
+    // or delete in progress, which waits between its requests, nor any other
+    // long exchange (a task upload, a firmware update, a GSM write). A
+    // refresh is short and leaves them enabled: a click waits its turn.
+    const ExchangeQueue &exchanges = link_.exchanges();
+    const bool collectorTaken = exchanges.busy() && exchanges.holder() != refreshKey;
+    const bool idle = !transfer_->receiving() && !busy_ && !collectorTaken;
     const bool cardSelected = !folder->selectedItems().isEmpty();
     dir->setEnabled(idle);
     open->setEnabled(cardSelected && idle);
@@ -209,10 +215,6 @@ void FilesPage::updateFileButtons()
 // one asked for while another runs (an activation during a read, the port
 // timer during a firmware update) waits its turn. A refresh asked for while
 // one runs or waits is dropped: it would list the same card again.
-
-namespace {
-const QString refreshKey = QStringLiteral("refresh");
-}
 
 void FilesPage::refreshFileLists()
 {

@@ -161,11 +161,16 @@ void TestDesktopExchanges::theTaskWrittenFromTheEditorIsStoredEveryTime()
     f.form->installEventFilter(&activations);
     f.ui.answer = true;
     // The upload shows its progress in a window in front of the main window.
+    // Meanwhile the file buttons that would start another exchange are off.
     int progressSeen = 0;
+    int fileButtonsEnabled = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto *window = f.form->findChild<QWidget *>("uploadProgress");
-        progressSeen += window && window->isVisible() && window->isModal();
+        if (!window || !window->isVisible())
+            return;
+        progressSeen += window->isModal();
+        fileButtonsEnabled += f.files()->findChild<QPushButton *>("dir")->isEnabled();
     });
     watch.start(1);
 
@@ -188,6 +193,7 @@ void TestDesktopExchanges::theTaskWrittenFromTheEditorIsStoredEveryTime()
     // The desktop did activate the main window in the middle of it all.
     QVERIFY(activations.count >= 20);
     QVERIFY(progressSeen > 0);
+    QCOMPARE(fileButtonsEnabled, 0);
     QCOMPARE(commandsOf(f.collector).count(cmdCreateFile), 20);
 }
 
