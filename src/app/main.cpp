@@ -10,8 +10,7 @@
 #include "ports/tportselect.h"
 #include "service/servicepage.h"
 #include "sim/portfactory.h"
-#include "tasks/linkuploadchannel.h"
-#include "tasks/taskupload.h"
+#include "tasks/uploadwindow.h"
 #include "tasks/trule.h"
 #include "tform1.h"
 #include "viewer/tviewer.h"
@@ -121,8 +120,7 @@ int main(int argc, char *argv[])
     QObject::connect(service, &ServicePage::portRequested, &form1, &TForm1::Button14Click);
     // WriteZClick: the task editor built data/rule.bin and the operator wants it written.
     QObject::connect(&rule, &TRule::uploadRequested, &form1, [&](const QString &path) {
-        LinkTaskUploadChannel channel(link);
-        uploadTaskFile(path, channel, form1.operatorUi());
+        uploadTaskOverLink(link, path, form1.operatorUi(), &form1);
     });
     QObject::connect(&form1, &TForm1::closed, &app, &QApplication::quit);
 

@@ -184,10 +184,7 @@ void TForm1::attachLink(Link *link)
     GTX->setMaximumWidth(420);
     filesLayout_->addWidget(GTX, 0);
     connect(GTX, &CabinetGrid::loadStatisticsRequested, files_, &FilesPage::loadCabinetStatistics);
-    connect(GTX, &CabinetGrid::refreshRequested, files_, [this] {
-        link_->reopenLink();
-        files_->refreshFileLists();
-    });
+    connect(GTX, &CabinetGrid::refreshRequested, files_, &FilesPage::dirClick);
 
     clock_ = new DeviceClock(*link_, *operator_, this);
     connect(clockAction_, &QAction::triggered, clock_, &DeviceClock::Button11Click);

@@ -5,6 +5,7 @@
 #include "link/operatorui.h"
 #include "temporarycontrol.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -12,7 +13,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-// The paint panel itself: selection on press, the menu on release.
+// The paint panel itself: selection on press, the menu on release (once a
+// double click can no longer follow).
 class GridPanel : public QWidget
 {
 public:
@@ -31,15 +33,24 @@ protected:
         paintCabinetGrid(painter, size(), grid_.table_, grid_.blinkPhase_);
     }
     void mousePressEvent(QMouseEvent *e) override { grid_.select(e->position().toPoint()); }
-    void mouseReleaseEvent(QMouseEvent *e) override { grid_.openMenu(e->position().toPoint()); }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        // The release that ends a double click opens nothing.
+        if (std::exchange(doubleClicked_, false))
+            return;
+        grid_.openMenu(e->position().toPoint());
+    }
     void mouseDoubleClickEvent(QMouseEvent *e) override
     {
+        grid_.menuDelay_.stop();
+        doubleClicked_ = true;
         grid_.select(e->position().toPoint());
         grid_.N2Click();
     }
 
 private:
     CabinetGrid &grid_;
+    bool doubleClicked_ = false;
 };
 
 namespace {
@@ -88,10 +99,15 @@ CabinetGrid::CabinetGrid(Link &link, OperatorUi &ui, QWidget *parent) : QWidget(
     N11->setEnabled(false);
     pop->setDefaultAction(N11);
     pop->addSeparator();
-    pop->addAction(QStringLiteral("Поставить на временный контроль"), this, &CabinetGrid::N3Click);
-    pop->addAction(QStringLiteral("Снять с временного контроля"), this, &CabinetGrid::N1Click);
+    N3 = pop->addAction(QStringLiteral("Поставить на временный контроль"), this, &CabinetGrid::N3Click);
+    N1 = pop->addAction(QStringLiteral("Снять с временного контроля"), this, &CabinetGrid::N1Click);
     pop->addSeparator();
     pop->addAction(QStringLiteral("Загрузить статистику"), this, &CabinetGrid::N2Click);
+
+    // A menu opened at the first click would take the second one of a double click.
+    menuDelay_.setSingleShot(true);
+    menuDelay_.setInterval(QApplication::doubleClickInterval());
+    connect(&menuDelay_, &QTimer::timeout, this, [this] { pop->popup(menuPoint_); });
 
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, &CabinetGrid::Timer1Timer);
@@ -127,16 +143,24 @@ void CabinetGrid::select(QPoint point)
 
 void CabinetGrid::openMenu(QPoint point)
 {
-    pop->popup(GTX->mapToGlobal(point + QPoint(5, 5)));
+    // Only the temporary-control action that changes something is offered.
+    const bool temporary = table_.state(selectedCabinet_) & temporaryMonitoringBit;
+    N3->setVisible(!temporary);
+    N1->setVisible(temporary);
+    menuPoint_ = GTX->mapToGlobal(point + QPoint(5, 5));
+    menuDelay_.start();
 }
 
 void CabinetGrid::temporaryControl(bool on)
 {
-    if (setTemporaryControl(link_, selectedCabinet_, on))
-        return;
-    ui_.message(QStringLiteral("Ошибка во время общения с устройством!"), QStringLiteral("Ошибка"),
-                OperatorUi::Icon::Warning);
-    Q_EMIT refreshRequested();
+    const int cabinet = selectedCabinet_;
+    link_.exchanges().run([this, cabinet, on] {
+        if (setTemporaryControl(link_, cabinet, on))
+            return;
+        ui_.message(QStringLiteral("Ошибка во время общения с устройством!"), QStringLiteral("Ошибка"),
+                    OperatorUi::Icon::Warning);
+        Q_EMIT refreshRequested();
+    }, {}, this);
 }
 
 void CabinetGrid::N3Click() { temporaryControl(true); }

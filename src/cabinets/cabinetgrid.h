@@ -21,6 +21,7 @@ public:
     int blinkPhase() const { return blinkPhase_; }
     QWidget *panel() const { return GTX; }
     QMenu *menu() const { return pop; }
+    static constexpr quint8 temporaryMonitoringBit = 0x08;
 
 Q_SIGNALS:
     // "Загрузить статистику" or a double click: read the newest card file and
@@ -51,5 +52,9 @@ private:
     QWidget *GTX = nullptr;
     QMenu *pop = nullptr;
     QAction *N11 = nullptr;
+    QAction *N3 = nullptr;
+    QAction *N1 = nullptr;
     QTimer Timer1;
+    QTimer menuDelay_;
+    QPoint menuPoint_;
 };

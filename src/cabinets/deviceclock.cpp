@@ -59,11 +59,14 @@ DeviceClock::DeviceClock(Link &link, OperatorUi &ui, QObject *parent)
 
 void DeviceClock::Button11Click()
 {
-    // The waits inside let the timer fire; one dialog at a time.
-    if (running_)
-        return;
-    const QScopedValueRollback<bool> guard(running_, true);
-    setDeviceClock(link_, ui_, QDateTime::currentDateTime());
+    // One exchange from the first question to the setting. Another "%NOTIME"
+    // while it runs or waits asks nothing more.
+    link_.exchanges().run(
+        [this] {
+            const QScopedValueRollback<bool> guard(running_, true);
+            setDeviceClock(link_, ui_, QDateTime::currentDateTime());
+        },
+        QStringLiteral("clock"), this);
 }
 
 void DeviceClock::TimeTimerTimer()

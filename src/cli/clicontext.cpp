@@ -5,6 +5,7 @@
 #include "sim/portfactory.h"
 
 #include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -90,6 +91,15 @@ Link &CliContext::link()
         link_->setPort(portPath_, portPath_);
         // The measurement log belongs to the window; the tool keeps none.
         link_->setMeasurementLogPath(QString());
+        // A run from a scheduler must end: past the deadline every wait ends
+        // as if the program were closing, and the command fails.
+        auto *deadline = new QTimer(link_.get());
+        deadline->setSingleShot(true);
+        QObject::connect(deadline, &QTimer::timeout, link_.get(), [this] {
+            std::fprintf(stderr, "incubator-cli: time limit of %d s reached\n", link_->timings().toolDeadlineMs / 1000);
+            link_->setClosing();
+        });
+        deadline->start(link_->timings().toolDeadlineMs);
     }
     return *link_;
 }

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int cachedRole = Qt::UserRole;   // the card entry's "*"
+const QString refreshKey = QStringLiteral("refresh");
 
 QTreeWidget *makeList(const QString &name, QAbstractItemView::SelectionMode mode)
 {
@@ -64,6 +65,7 @@ FilesPage::FilesPage(Link &link, OperatorUi &ui, QWidget *parent)
     connect(&lists_, &FileLists::cacheRelisted, this, &FilesPage::onCacheRelisted);
     connect(&lists_, &FileLists::dirLineHandled, this, &FilesPage::updateFileButtons);
     connect(&link_, &Link::exchangeStateChanged, this, &FilesPage::updateFileButtons);
+    connect(&link_.exchanges(), &ExchangeQueue::busyChanged, this, &FilesPage::updateFileButtons);
     connect(transfer_.get(), &FileTransfer::receivingChanged, this, &FilesPage::updateFileButtons);
 
     startDir = new QTimer(this);
@@ -225,8 +227,12 @@ QString FilesPage::selectedCacheCaption() const
 void FilesPage::updateFileButtons()
 {
     // A transfer in binary mode leaves nothing to start; neither does a read
-    // or delete in progress, which waits between its requests.
-    const bool idle = !transfer_->receiving() && !busy_;
+    // or delete in progress, which waits between its requests, nor any other
+    // long exchange (a task upload, a firmware update, a GSM write). A
+    // refresh is short and leaves them enabled: a click waits its turn.
+    const ExchangeQueue &exchanges = link_.exchanges();
+    const bool collectorTaken = exchanges.busy() && exchanges.holder() != refreshKey;
+    const bool idle = !transfer_->receiving() && !busy_ && !collectorTaken;
     const bool cardSelected = !folder->selectedItems().isEmpty();
     dir->setEnabled(idle);
     open->setEnabled(cardSelected && idle);
@@ -236,23 +242,37 @@ void FilesPage::updateFileButtons()
 }
 
 // ---- actions
+//
+// Every action that talks to the collector runs as one exchange of the link:
+// one asked for while another runs (an activation during a read, the port
+// timer during a firmware update) waits its turn. A refresh asked for while
+// one runs or waits is dropped: it would list the same card again.
 
 void FilesPage::refreshFileLists()
 {
-    // A refresh in the middle of a read would reset the collector under it.
-    if (busy_)
-        return;
+    link_.exchanges().run([this] { relist(); }, refreshKey, this);
+}
+
+void FilesPage::relist()
+{
     setListsEnabled(true);
     lists_.refreshFileLists();
     updateFileButtons();
+    // The listing belongs to this exchange until its lines stop; without a
+    // port there is none to wait for.
+    if (link_.isOpen())
+        lists_.awaitDirectory(link_.timings().directoryQuietMs);
 }
 
 void FilesPage::dirClick()
 {
-    if (busy_)
-        return;
+    link_.exchanges().run([this] { reopenAndRelist(); }, refreshKey, this);
+}
+
+void FilesPage::reopenAndRelist()
+{
     link_.reopenLink();
-    refreshFileLists();
+    relist();
 }
 
 void FilesPage::startDirTimer()
@@ -266,6 +286,11 @@ void FilesPage::Button13Click()
 {
     if (busy_)
         return;
+    link_.exchanges().run([this] { readSelected(); }, {}, this);
+}
+
+void FilesPage::readSelected()
+{
     {
         const QScopedValueRollback<bool> reading(busy_, true);
         setListsEnabled(false);
@@ -273,7 +298,8 @@ void FilesPage::Button13Click()
         readCardFiles(selectedCardEntries());
         setListsEnabled(true);
     }
-    dirClick();
+    reopenAndRelist();
+    updateFileButtons();
 }
 
 void FilesPage::openAllClick()
@@ -293,6 +319,11 @@ void FilesPage::Button17Click()
     const QString question = QStringLiteral("Удалить файл(ы) ?");
     if (!ui_.ask(question, question, OperatorUi::Icon::Question))
         return;
+    link_.exchanges().run([this] { deleteSelected(); }, {}, this);
+}
+
+void FilesPage::deleteSelected()
+{
     {
         const QScopedValueRollback<bool> deleting(busy_, true);
         setListsEnabled(false);
@@ -306,7 +337,8 @@ void FilesPage::Button17Click()
         }
         setListsEnabled(true);
     }
-    dirClick();
+    reopenAndRelist();
+    updateFileButtons();
 }
 
 void FilesPage::Button16Click()
@@ -325,6 +357,11 @@ void FilesPage::loadCabinetStatistics(int cabinet)
 {
     if (busy_)
         return;
+    link_.exchanges().run([this, cabinet] { readCabinetStatistics(cabinet); }, {}, this);
+}
+
+void FilesPage::readCabinetStatistics(int cabinet)
+{
     {
         const QScopedValueRollback<bool> reading(busy_, true);
         setListsEnabled(false);
@@ -335,7 +372,7 @@ void FilesPage::loadCabinetStatistics(int cabinet)
                                       lists_.card().entries().first().listedSize());
         setListsEnabled(true);
     }
-    refreshFileLists();
+    relist();
     // Only what "Просмотреть файл статистики" would open goes to the viewer.
     const QString caption = selectedCacheCaption();
     if (caption.contains(QLatin1String(".IN")))

@@ -48,6 +48,12 @@ Q_SIGNALS:
 
 private:
     void buildPage();
+    // The bodies of the actions above; they run holding the collector.
+    void relist();
+    void reopenAndRelist();
+    void readSelected();
+    void deleteSelected();
+    void readCabinetStatistics(int cabinet);
     void startDirTimer();
     void onCardCleared();
     void onCardEntryAdded(qsizetype index);

@@ -39,9 +39,15 @@ int FirmwareServiceButtons::address() const
     return busAddress ? busAddress() : broadcastAddress;
 }
 
-void FirmwareServiceButtons::BridgeClick() { sendBridgeMode(link_); }
+void FirmwareServiceButtons::BridgeClick()
+{
+    link_.exchanges().run([this] { sendBridgeMode(link_); }, {}, this);
+}
 
-void FirmwareServiceButtons::AutoClick() { sendAutoMode(link_); }
+void FirmwareServiceButtons::AutoClick()
+{
+    link_.exchanges().run([this] { sendAutoMode(link_); }, {}, this);
+}
 
 void FirmwareServiceButtons::Button6Click()
 {

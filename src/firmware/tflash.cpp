@@ -1,6 +1,7 @@
 #include "tflash.h"
 
 #include "firmwareupdate.h"
+#include "link/link.h"
 #include "link/operatorui.h"
 
 #include <QCloseEvent>
@@ -59,7 +60,7 @@ private:
 };
 
 TFlash::TFlash(Link &link, OperatorUi &ui, QWidget *parent)
-    : QDialog(parent), logUi_(std::make_unique<LogOperator>(*this, ui)),
+    : QDialog(parent), link_(link), logUi_(std::make_unique<LogOperator>(*this, ui)),
       update_(std::make_unique<FirmwareUpdate>(link, *logUi_))
 {
     setObjectName(QStringLiteral("Flash"));
@@ -169,16 +170,26 @@ void TFlash::setRunning(bool running)
     closeButton->setEnabled(!running);
 }
 
+namespace {
+const QString firmwareKey = QStringLiteral("firmware");   // one update at a time, also while it waits
+}
+
+// An update is one exchange that holds the port from its first command to
+// its last: a refresh or a clock question asked for meanwhile waits for its end.
 void TFlash::EnumClick()
 {
-    update_->updateCabinets(busAddress_);
+    if (update_->running())
+        return;
+    link_.exchanges().run([this] { update_->updateCabinets(busAddress_); }, firmwareKey, this);
 }
 
 void TFlash::sbfClick()
 {
+    if (update_->running())
+        return;
     // A kernel that never got in step leaves its two lines on screen: the
     // window stays open for them to be read.
-    update_->updateCollector();
+    link_.exchanges().run([this] { update_->updateCollector(); }, firmwareKey, this);
 }
 
 void TFlash::closeClick()

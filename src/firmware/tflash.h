@@ -57,6 +57,7 @@ private:
     QProgressBar *progr = nullptr;
     QPushButton *closeButton = nullptr;   // `close`
 
+    Link &link_;
     int busAddress_ = 63;
     std::unique_ptr<LogOperator> logUi_;
     std::unique_ptr<FirmwareUpdate> update_;

@@ -25,6 +25,11 @@ void CollectorGsmLink::wait(int ms)
     link_.waitUntil([&deadline] { return deadline.hasExpired(); });
 }
 
+void CollectorGsmLink::runExchange(std::function<void()> job, const QString &key, const QObject *context)
+{
+    link_.exchanges().run(std::move(job), key, context);
+}
+
 QMetaObject::Connection CollectorGsmLink::deliverTo(GsmExchange &exchange)
 {
     return QObject::connect(&link_, &Link::zevLine, &link_,

@@ -17,6 +17,7 @@ public:
     bool sendGsmText(const QByteArray &text) override;
     bool closing() const override;
     void wait(int ms) override;
+    void runExchange(std::function<void()> job, const QString &key = {}, const QObject *context = nullptr) override;
 
     // Every "%ZEV: " line of the link goes to `exchange`, which must outlive
     // the connection (disconnect it first otherwise).

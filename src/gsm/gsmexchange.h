@@ -23,6 +23,7 @@ public:
     void setPage(GsmPage *page);   // null: no page (nothing is loaded, nothing is sent)
     GsmPage *page() const { return page_; }
     const GsmTimings &timings() const { return timings_; }
+    GsmLink &link() const { return link_; }
     bool closing() const;
 
     // A reply line from the module, whole, "%ZEV: " included.

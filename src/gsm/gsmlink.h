@@ -1,5 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
 
 // What the settings exchange needs of the collector link. The program's link
 // implements it over the real request discipline; tests script it.
@@ -19,4 +22,14 @@ public:
     // Waits about `ms` milliseconds while events keep being processed, so
     // that "%ZEV: " lines keep arriving; ends early when the program closes.
     virtual void wait(int ms);
+
+    // Runs `job` as one exchange with the collector: at once when nothing
+    // else talks to it, otherwise in its turn. A job whose key is already
+    // running or waiting is dropped.
+    // `context` gone by the job's turn: the job is dropped.
+    virtual void runExchange(std::function<void()> job, const QString & /*key*/ = {},
+                             const QObject * /*context*/ = nullptr)
+    {
+        job();
+    }
 };

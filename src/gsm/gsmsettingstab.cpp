@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "gsm/gsmexchange.h"
+#include "gsm/gsmlink.h"
 #include "gsm/navigation.h"
 #include "gsm/zevwebpage.h"
 #include "resources/resources.h"
@@ -202,12 +203,13 @@ void GsmSettingsTab::BrowserDownloadComplete()
 
 void GsmSettingsTab::refreshZEVClick()
 {
-    exchange_->requestSettings(serviceMode_);
+    // A second read asked for while one waits would repeat it.
+    exchange_->link().runExchange([this] { exchange_->requestSettings(serviceMode_); }, QStringLiteral("gsm read"), this);
 }
 
 void GsmSettingsTab::WriteSClick()
 {
-    exchange_->writeFromPage();
+    exchange_->link().runExchange([this] { exchange_->writeFromPage(); }, QStringLiteral("gsm write"), this);
 }
 
 void GsmSettingsTab::ClickPageElement(const QString &id)

@@ -161,7 +161,10 @@ FileTransfer::FileTransfer(Link &link, OperatorUi &ui, QObject *parent)
         // While data streams no line can arrive: the checkpoints keep the
         // reply time-out and the watchdogs quiet.
         link_.restartSilenceWatchdog();
-        link_.restartReplyTimer();
+        if (role_ == StreamRole::Active)
+            link_.noteProgress();   // only the stream this read asked for
+        else
+            link_.restartReplyTimer();
         link_.restartCabinetWatchdog();
     };
     link_.setFileSink(this);

@@ -92,6 +92,7 @@ void Link::stopPump()
 void Link::setClosing()
 {
     closing_ = true;
+    exchanges_.clear();
     pump_.stop();
 }
 
@@ -226,7 +227,7 @@ bool Link::dispatchLine(const QByteArray &line)
         (void)parseDecimal(textFrom(line, 3));
         break;
     case LineKind::Dir:
-        restart(replyTimer_);
+        noteProgress();
         Q_EMIT dirLine(cp1251::decode(line.mid(5)));
         break;
     case LineKind::Zev:
@@ -307,6 +308,13 @@ void Link::onFrame(int slot)
 }
 
 void Link::restartReplyTimer() { restart(replyTimer_); }
+
+void Link::noteProgress()
+{
+    restart(replyTimer_);
+    requestLimit_.setRemainingTime(timings_.requestLimitMs);
+}
+
 void Link::restartSilenceWatchdog() { restart(silenceTimer_); }
 void Link::restartCabinetWatchdog() { restart(cabinetTimer_); }
 
@@ -315,13 +323,17 @@ void Link::requestReopen()
     setState(CloseRequested);
 }
 
-void Link::reopenLink()
+bool Link::reopenLink()
 {
     if (!isOpen() || state_ != Open)
-        return;
+        return false;
     ui_.setStatus(waitingText);
     setState(CloseRequested);
-    waitUntil([this] { return isOpen() && state_ == Open; });
+    // A port that does not come back (unplugged adapter) ends the wait; the
+    // pump keeps trying to open it.
+    const QDeadlineTimer limit(timings_.reopenLimitMs);
+    waitUntil([this, &limit] { return (isOpen() && state_ == Open) || limit.hasExpired(); });
+    return isOpen() && state_ == Open;
 }
 
 bool Link::waitUntil(const std::function<bool()> &done)
@@ -339,7 +351,9 @@ bool Link::waitUntil(const std::function<bool()> &done)
 
 void Link::waitWhileGsmTalks()
 {
-    waitUntil([this] { return !gsmTalking_; });
+    // A module that never falls silent would keep every request waiting.
+    const QDeadlineTimer limit(timings_.requestLimitMs);
+    waitUntil([this, &limit] { return !gsmTalking_ || limit.hasExpired(); });
 }
 
 void Link::write(const QByteArray &encoded)
@@ -384,7 +398,13 @@ bool Link::awaitReply()
     ui_.setBusy(true);
     waitWhileGsmTalks();
     restart(replyTimer_);
-    waitUntil([this] { return ack_ || nak_ || !replyTimer_.isActive() || fileComplete_; });
+    // Chatter (GSM markers, measurement frames) restarts TO; only the
+    // request's own progress moves its overall limit.
+    requestLimit_.setRemainingTime(timings_.requestLimitMs);
+    waitUntil([this] { return ack_ || nak_ || !replyTimer_.isActive() || fileComplete_ || limitReached(); });
+    if (limitReached() && !ack_ && !nak_ && !fileComplete_)
+        replyTimer_.stop();   // ends like a time-out
+    requestLimit_ = QDeadlineTimer(QDeadlineTimer::Forever);
     receivingFile_ = false;
     Q_EMIT exchangeStateChanged();
     fileComplete_ = false;

@@ -1,8 +1,10 @@
 #pragma once
+#include "exchangequeue.h"
 #include "lineprotocol.h"
 #include "serialport.h"
 #include "timings.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -38,6 +40,8 @@ public:
     ~Link() override;
 
     const LinkTimings &timings() const { return timings_; }
+    // Who may talk to the collector now: every exchange runs through it.
+    ExchangeQueue &exchanges() { return exchanges_; }
     OperatorUi &ui() { return ui_; }
 
     // comPort / comFriendly
@@ -55,7 +59,7 @@ public:
     State state() const { return state_; }
     bool isOpen() const { return port_ && port_->isOpen(); }
     void requestReopen();            // state 5 without waiting (port dialog)
-    void reopenLink();               // state 5 and wait until open again
+    bool reopenLink();               // state 5 and wait until open again, within its limit
     void setOpenSuspended(bool suspended) { openSuspended_ = suspended; }  // port dialog showing
     void setPortHeld(bool held) { portHeld_ = held; }
     bool portHeld() const { return portHeld_; }
@@ -97,6 +101,9 @@ public:
 
     // Timers other parts restart.
     void restartReplyTimer();
+    // The pending request moved on (a checkpoint of its stream, a line of its
+    // listing): TO restarts and so does the request's overall limit.
+    void noteProgress();
     bool replyTimerRunning() const { return replyTimer_.isActive(); }
     void restartSilenceWatchdog();
     void restartCabinetWatchdog();
@@ -144,6 +151,7 @@ private:
     void onGsmMarker(bool talking);
     void onFrame(int slot);
     void write(const QByteArray &encoded);
+    bool limitReached() const { return requestLimit_.hasExpired(); }
 
     PortFactory factory_;
     OperatorUi &ui_;
@@ -172,6 +180,8 @@ private:
     bool framesPaused_ = false;
     QString deviceTime_;
 
+    ExchangeQueue exchanges_;
+    QDeadlineTimer requestLimit_{QDeadlineTimer::Forever};
     QTimer pump_;
     QTimer replyTimer_;        // TO
     QTimer silenceTimer_;      // comTO

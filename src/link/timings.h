@@ -14,4 +14,8 @@ struct LinkTimings
     int bootReplyMs = 1500;      // to: boot kernel and block acknowledgement time-out
     int writePerByteMs = 10;     // port write time-out, per byte ...
     int writeConstantMs = 200;   // ... plus this
+    int directoryQuietMs = 500;  // a directory listing is over when its lines stop this long
+    int requestLimitMs = 30000;  // a request without progress of its own ends like a time-out
+    int reopenLimitMs = 15000;   // reopening the port gives up after this
+    int toolDeadlineMs = 3600000; // the command-line tool's whole run
 };

@@ -28,6 +28,8 @@ TportSelect::TportSelect(QWidget *parent) : QDialog(parent)
     List232->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     connect(List232, &QTreeWidget::itemSelectionChanged, this, &TportSelect::updateChooseButton);
     connect(List232, &QTreeWidget::itemDoubleClicked, this, &TportSelect::Button1Click);
+    // A choice from the list replaces whatever was typed before.
+    connect(List232, &QTreeWidget::itemClicked, this, [this] { typedPath->clear(); });
     // A double click on an empty part of the list also closes with OK.
     List232->viewport()->installEventFilter(this);
 
@@ -101,6 +103,13 @@ void TportSelect::Button1Click()
 void TportSelect::updateChooseButton()
 {
     Button1->setEnabled(!List232->selectedItems().isEmpty() || !typedPath->text().trimmed().isEmpty());
+}
+
+void TportSelect::showEvent(QShowEvent *event)
+{
+    // A path typed at an earlier showing is no choice of this one.
+    typedPath->clear();
+    QDialog::showEvent(event);
 }
 
 void TportSelect::resizeEvent(QResizeEvent *event)

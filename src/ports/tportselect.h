@@ -27,6 +27,7 @@ public Q_SLOTS:
     void Button1Click();
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -243,23 +243,33 @@ void ServicePage::setExchanging(bool on)
         w->setEnabled(!on);
 }
 
+void ServicePage::exchange(std::function<void()> action)
+{
+    link_.exchanges().run(std::move(action), {}, this);
+}
+
 void ServicePage::readDClick()
 {
-    setExchanging(true);
-    const SensorService::ReadResult read = service_.readRecord(busAddress());
-    if (read.outcome == SensorService::ReadOutcome::Good || read.outcome == SensorService::ReadOutcome::BadChecksum) {
-        QStringList texts = rows();
-        showRecord(read.record, texts);
-        setRows(texts);
-    }
-    setExchanging(false);
+    exchange([this] {
+        setExchanging(true);
+        const SensorService::ReadResult read = service_.readRecord(busAddress());
+        if (read.outcome == SensorService::ReadOutcome::Good
+            || read.outcome == SensorService::ReadOutcome::BadChecksum) {
+            QStringList texts = rows();
+            showRecord(read.record, texts);
+            setRows(texts);
+        }
+        setExchanging(false);
+    });
 }
 
 void ServicePage::writeDClick()
 {
-    setExchanging(true);
-    service_.writeRecord(busAddress(), rows());
-    setExchanging(false);
+    exchange([this] {
+        setExchanging(true);
+        service_.writeRecord(busAddress(), rows());
+        setExchanging(false);
+    });
 }
 
 void ServicePage::Button12Click()
@@ -285,12 +295,12 @@ void ServicePage::CheckBox1Click()
 
 void ServicePage::mesClick()
 {
-    service_.startMeasurement(busAddress());
+    exchange([this] { service_.startMeasurement(busAddress()); });
 }
 
 void ServicePage::Button7Click()
 {
-    service_.stopMeasurement();
+    exchange([this] { service_.stopMeasurement(); });
 }
 
 void ServicePage::Button4Click()
@@ -300,18 +310,18 @@ void ServicePage::Button4Click()
 
 void ServicePage::Button1Click()
 {
-    service_.resetSensor(busAddress());
+    exchange([this] { service_.resetSensor(busAddress()); });
 }
 
 void ServicePage::dirsRefresh()
 {
     Terminal->clear();
-    service_.search();
+    exchange([this] { service_.search(); });
 }
 
 void ServicePage::Button9Click()
 {
-    service_.poll();
+    exchange([this] { service_.poll(); });
 }
 
 void ServicePage::showFrame(const FrameTexts &t)

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 
 class Link;
 class OperatorUi;
@@ -90,6 +91,8 @@ private:
     void showFrame(const FrameTexts &texts);
     // Keeps the operator off the port while a read or write holds it.
     void setExchanging(bool on);
+    // Runs a sensor action as one exchange with the collector, in its turn.
+    void exchange(std::function<void()> action);
 
     Link &link_;
     OperatorUi &ui_;

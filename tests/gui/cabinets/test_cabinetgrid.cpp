@@ -1,4 +1,5 @@
 // The cabinet grid against the in-process simulated collector.
+#include <QApplication>
 #include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
@@ -97,6 +98,62 @@ private slots:
             if (e.kind == Collector::LogEntry::Kind::Command && e.value == code)
                 sent = e.checksum == Collector::Checksum::Good && e.received.startsWith(char(12));
         QVERIFY(sent);
+    }
+
+    // The menu offers only what changes the cabinet's state.
+    void theMenuOffersTheTemporaryControlActionThatFits_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QStringList>("offered");
+        const QString on = "Поставить на временный контроль";
+        const QString off = "Снять с временного контроля";
+        const QString load = "Загрузить статистику";
+        QTest::newRow("connected") << 1 << QStringList{on, load};
+        QTest::newRow("under monitoring") << 5 << QStringList{on, load};
+        QTest::newRow("under temporary monitoring") << 9 << QStringList{off, load};
+        QTest::newRow("temporary, in alarm") << 10 << QStringList{off, load};
+        QTest::newRow("absent") << 0 << QStringList{on, load};
+    }
+    void theMenuOffersTheTemporaryControlActionThatFits()
+    {
+        QFETCH(int, state);
+        QFETCH(QStringList, offered);
+        connectLink();
+        CabinetGrid grid(*link, *ui);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.onBoxLine(" 12," + QByteArray::number(state));
+        QWidget *panel = grid.panel();
+        const QPoint cabinet12(panel->width() / 3 + 5, panel->height() / 10 + 5);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, cabinet12);
+        QTRY_VERIFY(grid.menu()->isVisible());
+        QStringList shown;
+        for (QAction *a : grid.menu()->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator())
+                shown << a->text();
+        QCOMPARE(shown, offered);
+        grid.menu()->close();
+    }
+
+    // The menu waits until no double click can follow: the second click
+    // loads the statistics instead of landing in the menu.
+    void aDoubleClickLoadsTheCabinetsStatisticsWithoutAMenu()
+    {
+        connectLink();
+        CabinetGrid grid(*link, *ui);
+        grid.resize(400, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy load(&grid, &CabinetGrid::loadStatisticsRequested);
+        QWidget *panel = grid.panel();
+        const QPoint cabinet12(panel->width() / 3 + 5, panel->height() / 10 + 5);
+        QTest::mouseClick(panel, Qt::LeftButton, {}, cabinet12);
+        QTest::mouseDClick(panel, Qt::LeftButton, {}, cabinet12);
+        QCOMPARE(load.count(), 1);
+        QCOMPARE(load.at(0).at(0).toInt(), 12);
+        QTest::qWait(QApplication::doubleClickInterval() * 2);
+        QVERIFY(!grid.menu()->isVisible());
     }
 
     void aRefusedRequestIsReportedAndTheListsAreRefreshed()
