@@ -5,7 +5,8 @@
 #include <QTimer>
 
 // Lets bytes out no faster than a serial line would carry them. A rate of 0
-// passes everything straight through.
+// passes everything straight through. Bytes pushed into an idle line start at
+// once; released bytes come in pieces of a tick (2 ms).
 class OutputPacer : public QObject
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "serialport.h"
 #include "timings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -60,6 +61,21 @@ public:
     void setPortHeld(bool held) { portHeld_ = held; }
     bool portHeld() const { return portHeld_; }
     SerialPort *port() { return port_.get(); }   // for exchanges that hold the port
+
+    // The collector's return to automatic mode ("Авто"): the collector's bus
+    // word, then cmdAuto. When it cannot be delivered (the port is dead) it is
+    // owed: the next successful open sends it first and logs that.
+    void sendAutoMode();
+    bool autoModeOwed() const { return autoModeOwed_; }
+
+    // What remains of a broken file stream (at most `bytes`) is dropped as it
+    // arrives, until it has passed or the line has been quiet for a moment,
+    // so that none of it is read as a reply.
+    void discardStream(qint64 bytes);
+    bool discardingStream() const { return staleLeft_ > 0; }
+    // Before an attempt: waits (within the reply time-out) until a broken
+    // stream has passed, then starts with an empty line and no GSM talk.
+    void prepareAttempt();
 
     // Ends every wait; set when the program is closing.
     void setClosing();
@@ -144,6 +160,7 @@ private:
     void onGsmMarker(bool talking);
     void onFrame(int slot);
     void write(const QByteArray &encoded);
+    void resetReception();
 
     PortFactory factory_;
     OperatorUi &ui_;
@@ -170,6 +187,9 @@ private:
     bool gsmTalking_ = false;
     bool recordFrames_ = false;
     bool framesPaused_ = false;
+    bool autoModeOwed_ = false;
+    qint64 staleLeft_ = 0;
+    QElapsedTimer staleQuiet_;   // since the last stale byte
     QString deviceTime_;
 
     QTimer pump_;

@@ -14,4 +14,5 @@ struct LinkTimings
     int bootReplyMs = 1500;      // to: boot kernel and block acknowledgement time-out
     int writePerByteMs = 10;     // port write time-out, per byte ...
     int writeConstantMs = 200;   // ... plus this
+    int quietGapMs = 50;         // the rest of a broken stream has passed when the line is this quiet
 };

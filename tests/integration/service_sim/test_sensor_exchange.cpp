@@ -86,7 +86,7 @@ void TestSensorExchange::aReadSelectsTheSensorThroughTheBridgeAndReturnsToAutoma
     SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     service.readRecord(address);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     // 'R' is 82.
     QCOMPARE(sim.traffic(), bridge + selecting(word) + QStringList{"bus 82"} + automatic);
@@ -141,7 +141,7 @@ void TestSensorExchange::aSilentSensorIsReportedAsNotAnswering()
     SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     const SensorService::ReadResult read = service.readRecord(5);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(read.outcome, SensorService::ReadOutcome::NoAnswer);
     QCOMPARE(sim.ui.messages, QStringList{"Устройство не отвечает!"});
@@ -180,9 +180,8 @@ void TestSensorExchange::aReadGetsTheWholeRecordFromAChattyCollector()
     SensorSim sim(QString(), chatty);
     sim.addSensor(5, sampleRecord(5));
     QVERIFY(sim.waitOpen());
-    SensorTimings slow = SensorSim::sensorTimings();
-    slow.replyMs = 5;   // several report periods between the command and the answer
-    SensorService service(sim.link, sim.ui, slow);
+    // Many report periods pass between the command and the answer.
+    SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     for (int i = 0; i < 20; ++i) {
         const SensorService::ReadResult read = service.readRecord(5);
@@ -207,7 +206,7 @@ void TestSensorExchange::aWriteSendsTheRecordPacedAndTheSensorStoresIt()
     rows[5] = "-7,25e+01";
 
     QCOMPARE(service.writeRecord(2, rows), SensorService::WriteOutcome::Written);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.messages, QStringList{"Данные записаны. CRC - OK."});
     QVERIFY(sim.ui.questions.isEmpty());
@@ -261,7 +260,7 @@ void TestSensorExchange::aMismatchingNumberIsConfirmedAndNoSendsNothing()
     sim.ui.answer = false;
 
     QCOMPARE(service.writeRecord(63, validRows("5")), SensorService::WriteOutcome::Declined);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.questions, QStringList{"Номер датчика не совпадает!\nТочно записать?"});
     QVERIFY(sim.written->isEmpty());
@@ -305,7 +304,7 @@ void TestSensorExchange::aRowThatIsNotANumberStopsTheWriteBeforeAnythingIsSent()
     rows[row] = text;
 
     QCOMPARE(service.writeRecord(5, rows), SensorService::WriteOutcome::Invalid);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.messages, QStringList{message});
     QVERIFY(sim.written->isEmpty());
@@ -336,7 +335,7 @@ void TestSensorExchange::aWriteWithoutAGoodAnswerIsReported()
     SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     QCOMPARE(int(service.writeRecord(5, sampleRows(5))), outcome);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.messages, QStringList{message});
     QCOMPARE(sim.traffic().mid(sim.traffic().size() - 2), automatic);
@@ -394,7 +393,7 @@ void TestSensorExchange::resetWithAddressingOffReachesEverySensor()
     sim.settle();
 
     service.resetSensor(63);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     // 'e' is 101; no mode command before or after.
     QCOMPARE(sim.traffic(), QStringList({"bus 383", "bus 383", "bus 101"}));

@@ -40,6 +40,8 @@ private slots:
     void aCacheFileThatCannotBeWrittenFailsTheRead();
     void anExistingCopyIsReplacedUnderItsRealName();
     void anUnknownFileIsRefusedByTheCollector();
+    void theRestOfABrokenStreamIsNeverTakenForAReply_data();
+    void theRestOfABrokenStreamIsNeverTakenForAReply();
 };
 
 void TestReadDeviceFile::attemptsAndRepeats_data()
@@ -249,6 +251,40 @@ void TestReadDeviceFile::anUnknownFileIsRefusedByTheCollector()
     QCOMPARE(f.commands(13), 5);
     QCOMPARE(f.commands(17), 0);
     QCOMPARE(f.ui.questions.size(), 1);
+}
+
+
+void TestReadDeviceFile::theRestOfABrokenStreamIsNeverTakenForAReply_data()
+{
+    QTest::addColumn<bool>("atLineRate");
+    QTest::newRow("everything at once") << false;
+    QTest::newRow("on a line at the real rate") << true;
+}
+
+void TestReadDeviceFile::theRestOfABrokenStreamIsNeverTakenForAReply()
+{
+    QFETCH(bool, atLineRate);
+    LinkTimings timings = fastTimings();
+    timings.replyMs = 2000;   // a block takes a third of a second on the line
+    TransferFixture f(timings);
+    if (atLineRate)
+        f.line = LineTimings();
+    // Data full of lines that read as replies; the first stream breaks at
+    // its first checksum pair, so all the rest of it is still to come.
+    QByteArray data;
+    while (data.size() < 40000)
+        data += QByteArray("\n%N\n%A\n") + QByteArray::number(data.size());
+    f.card->setFile("24-05-17.INC", data);
+    f.card->queueStreamFault(fault(Kind::FlipByte, 100));
+    QVERIFY(f.waitOpen());
+
+    QVERIFY(f.transfer->readDeviceFile(QStringLiteral("24-05-17.INC")));
+    // One broken attempt and one good one, both from the start.
+    QCOMPARE(f.seeks(), (QList<quint32>{0, 0}));
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), data);
+    QVERIFY(f.ui.questions.isEmpty());
+    QVERIFY(!f.link->discardingStream());
+    QVERIFY(f.link->protocol().pendingLine().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestReadDeviceFile)
