@@ -97,7 +97,6 @@ void TestLinePty::thePortLosesNoByteBetweenFlushAndDiscardingInput()
     QVERIFY(port.configure(460800));
     port.purge();
 
-    int unanswered = 0;
     for (int round = 0; round < 1000; ++round) {
         port.write(clockQuestion);
         QVERIFY(port.flush());
@@ -112,9 +111,9 @@ void TestLinePty::thePortLosesNoByteBetweenFlushAndDiscardingInput()
             if (n == 0)
                 QTest::qWait(1);
         }
-        unanswered += !got.contains("%A\r\n");
+        if (!got.contains("%A\r\n"))
+            QFAIL(qPrintable(QStringLiteral("round %1 of 1000 was never answered").arg(round)));
     }
-    QCOMPARE(unanswered, 0);
     QVERIFY(sim.running());
 }
 
