@@ -171,16 +171,21 @@ void Link::openPort()
     protocol_.resetFrames();
 
     setState(Open);
-    if (autoModeOwed_) {
-        // An exchange through the bridge ended while the port was dead: the
-        // collector may still be passing bus traffic.
-        autoModeOwed_ = false;
-        sendAutoMode();
-        if (!autoModeOwed_)
-            ui_.flashLog(QStringLiteral("Сборщик возвращен в режим \"Авто\"."));
-    }
+    deliverOwedAutoMode();
     Q_EMIT portOpened();
     restart(replyTimer_);
+}
+
+void Link::deliverOwedAutoMode()
+{
+    if (!autoModeOwed_)
+        return;
+    // An exchange through the bridge ended while the port was dead: the
+    // collector may still be passing bus traffic.
+    autoModeOwed_ = false;
+    sendAutoMode();
+    if (!autoModeOwed_)
+        ui_.flashLog(QStringLiteral("Сборщик возвращен в режим \"Авто\"."));
 }
 
 void Link::resetReception()
@@ -226,6 +231,8 @@ void Link::readPort()
     }
     if (closing())
         return;
+    // The port answers reads again without having been reopened.
+    deliverOwedAutoMode();
     if (!replyTimer_.isActive())
         protocol_.abandonFrame();
     if (n == 0 && staleLeft_ > 0 && staleQuiet_.hasExpired(timings_.quietGapMs)) {

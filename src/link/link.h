@@ -64,7 +64,8 @@ public:
 
     // The collector's return to automatic mode ("Авто"): the collector's bus
     // word, then cmdAuto. When it cannot be delivered (the port is dead) it is
-    // owed: the next successful open sends it first and logs that.
+    // owed: the next successful open (or read, when the port comes back by
+    // itself) sends it first and logs that.
     void sendAutoMode();
     bool autoModeOwed() const { return autoModeOwed_; }
 
@@ -161,6 +162,7 @@ private:
     void onFrame(int slot);
     void write(const QByteArray &encoded);
     void resetReception();
+    void deliverOwedAutoMode();
 
     PortFactory factory_;
     OperatorUi &ui_;

@@ -18,6 +18,8 @@ private slots:
     void aGoodRecordIsReadAsTheSensorKeepsIt();
     void aRecordWithABadChecksumIsReportedAndStillReturned();
     void aSilentSensorIsReportedAsNotAnswering();
+    void aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen_data();
+    void aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen();
     void withSeveralSensorsOnlyTheOneThatTakesBroadcastsAnswersAddress63();
     void aReadGetsTheWholeRecordFromAChattyCollector();
     void aWriteSendsTheRecordPacedAndTheSensorStoresIt();
@@ -147,6 +149,53 @@ void TestSensorExchange::aSilentSensorIsReportedAsNotAnswering()
     QCOMPARE(sim.ui.messages, QStringList{"Устройство не отвечает!"});
     QCOMPARE(sim.traffic().mid(sim.traffic().size() - 2), automatic);
     QVERIFY(!sim.link.portHeld());
+}
+
+// Pulls the collector's cable when the read command reaches the bus.
+class CablePuller : public BusDevice
+{
+public:
+    explicit CablePuller(Collector &collector) : collector_(collector) {}
+    int busAddress() const override { return 5; }
+    void busByte(quint8 byte, const Reply &) override
+    {
+        if (byte == 'R')
+            collector_.setDisconnected(true);
+    }
+
+private:
+    Collector &collector_;
+};
+
+void TestSensorExchange::aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen_data()
+{
+    QTest::addColumn<bool>("linkNoticed");
+    QTest::newRow("the port is reopened when the cable is back") << true;
+    QTest::newRow("the cable is back before the link noticed") << false;
+}
+
+void TestSensorExchange::aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen()
+{
+    QFETCH(bool, linkNoticed);
+    SensorSim sim;
+    sim.collector.addBusDevice(std::make_shared<CablePuller>(sim.collector));
+    QVERIFY(sim.waitOpen());
+    SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
+
+    QCOMPARE(service.readRecord(5).outcome, SensorService::ReadOutcome::NoAnswer);
+    // The collector was left in bridge mode: "Авто" could not go out.
+    QCOMPARE(sim.collector.mode(), Collector::Mode::Bridge);
+    QVERIFY(sim.link.autoModeOwed());
+    QVERIFY(sim.ui.log.isEmpty());
+    if (linkNoticed)
+        QTRY_COMPARE(sim.link.state(), Link::Closed);
+
+    sim.collector.clearLog();
+    sim.collector.setDisconnected(false);
+    QTRY_COMPARE(sim.collector.mode(), Collector::Mode::Auto);
+    QCOMPARE(sim.traffic().mid(0, 2), automatic);
+    QCOMPARE(sim.ui.log, QStringList{QStringLiteral("Сборщик возвращен в режим \"Авто\".")});
+    QVERIFY(!sim.link.autoModeOwed());
 }
 
 void TestSensorExchange::withSeveralSensorsOnlyTheOneThatTakesBroadcastsAnswersAddress63()
