@@ -1,4 +1,6 @@
 #pragma once
+#include "linetimings.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,7 +13,7 @@ class OutputPacer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int lineRate = 46080;  // bytes per second at 460800 bps, 8N1
+    static constexpr int lineRate = LineTimings::lineRate;
 
     explicit OutputPacer(QObject *parent = nullptr);
 
