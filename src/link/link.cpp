@@ -6,9 +6,8 @@
 #include "tokens.h"
 #include "wire.h"
 
-#include <QDeadlineTimer>
-
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace {
