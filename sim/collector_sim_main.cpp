@@ -3,11 +3,15 @@
 #include "sim/card/simcard.h"
 #include "sim/collector.h"
 #include "sim/gsm/gsmmodule.h"
-#include "sim/outputpacer.h"
+#include "sim/kernels/bootkernels.h"
+#include "sim/kernels/kernelreport.h"
+#include "sim/linetimings.h"
 #include "sim/ptyendpoint.h"
+#include "sim/sensors/demosensors.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSaveFile>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -67,8 +71,8 @@ int main(int argc, char *argv[])
     const QCommandLineOption gsm(QStringLiteral("gsm-chatter"),
                                  QStringLiteral("Talk to the GSM module now and then (marker bytes 3 and 4)."));
     const QCommandLineOption pace(QStringLiteral("pace"),
-                                  QStringLiteral("Send no faster than the real line, %1 bytes/s.")
-                                      .arg(OutputPacer::lineRate));
+                                  QStringLiteral("Send no faster than the real line, %1 bytes/s (the default).")
+                                      .arg(LineTimings::lineRate));
     const QCommandLineOption card(QStringLiteral("card"), QStringLiteral("Serve the files of DIR as the SD card."),
                                   QStringLiteral("DIR"));
     parser.addOptions({noCard, noTime, silent, refuse, reportMs, gsm, pace, card});
@@ -80,6 +84,27 @@ int main(int argc, char *argv[])
                                       QStringLiteral("NAME"));
     parser.addOption(gsmSettings);
     parser.addOption(gsmFault);
+    const QCommandLineOption instant(QStringLiteral("instant"),
+                                     QStringLiteral("No line model: read at once, answer at once, send at any speed."));
+    const QCommandLineOption pollMs(QStringLiteral("poll-ms"),
+                                    QStringLiteral("The collector reads its input every N ms (default %1).")
+                                        .arg(LineTimings().devicePollMs),
+                                    QStringLiteral("N"));
+    const QCommandLineOption answerMs(QStringLiteral("answer-ms"),
+                                      QStringLiteral("Processing delay before an answer, N ms (default %1).")
+                                          .arg(LineTimings().answerDelayMs),
+                                      QStringLiteral("N"));
+    const QCommandLineOption cabinetError(QStringLiteral("cabinet-error"),
+                                          QStringLiteral("The boot kernel of cabinet A refuses its N-th block "
+                                                         "(counted from 0, every block sent counts)."),
+                                          QStringLiteral("A:N"));
+    const QCommandLineOption collectorRefuse(QStringLiteral("collector-refuse"),
+                                             QStringLiteral("The collector's boot kernel refuses its N-th block."),
+                                             QStringLiteral("N"));
+    const QCommandLineOption kernelReport(QStringLiteral("kernel-report"),
+                                          QStringLiteral("At exit, write what every boot kernel holds to FILE."),
+                                          QStringLiteral("FILE"));
+    parser.addOptions({instant, pollMs, answerMs, cabinetError, collectorRefuse, kernelReport});
     parser.process(app);
 
     CollectorConfig config = CollectorConfig::demonstration();
@@ -112,9 +137,50 @@ int main(int argc, char *argv[])
         collector.setRefused(quint8(code), true);
     }
 
+    LineTimings line = parser.isSet(instant) ? LineTimings::instant() : LineTimings();
+    for (const auto &[option, field] : {std::pair{&pollMs, &LineTimings::devicePollMs},
+                                        std::pair{&answerMs, &LineTimings::answerDelayMs}}) {
+        if (!parser.isSet(*option))
+            continue;
+        bool ok = false;
+        const int ms = parser.value(*option).toInt(&ok);
+        if (!ok || ms < 0) {
+            std::fprintf(stderr, "collector-sim: --%s needs a number of milliseconds\n",
+                         qPrintable(option->names().constFirst()));
+            return 2;
+        }
+        line.*field = ms;
+    }
+
+    // The bus behind the collector: a boot kernel in every cabinet, sensors
+    // in some of them, and the collector's own kernel.
+    BootKernels *kernels = BootKernels::install(collector);
+    installDemoSensors(collector);
+    for (const QString &value : parser.values(cabinetError)) {
+        const QStringList parts = value.split(QLatin1Char(':'));
+        bool okAddress = false, okBlock = false;
+        const int address = parts.value(0).toInt(&okAddress);
+        const int block = parts.value(1).toInt(&okBlock);
+        const auto kernel = okAddress ? kernels->addCabinet(address) : nullptr;
+        if (parts.size() != 2 || !kernel || !okBlock || block < 0) {
+            std::fprintf(stderr, "collector-sim: --cabinet-error needs A:N, A a cabinet 1..62, N from 0\n");
+            return 2;
+        }
+        kernel->faults.errorAt.insert(block, 0x5A);
+    }
+    for (const QString &value : parser.values(collectorRefuse)) {
+        bool ok = false;
+        const int block = value.toInt(&ok);
+        if (!ok || block < 0) {
+            std::fprintf(stderr, "collector-sim: --collector-refuse needs a block number from 0\n");
+            return 2;
+        }
+        kernels->collectorKernel().faults.refusals.insert(block);
+    }
+
     if (parser.isSet(card)) {
         QString error;
-        if (!serveCardFolder(collector, parser.value(card), parser.isSet(pace), &error)) {
+        if (!serveCardFolder(collector, parser.value(card), line.bytesPerSecond > 0, &error)) {
             std::fprintf(stderr, "collector-sim: %s\n", qPrintable(error));
             return 2;
         }
@@ -132,8 +198,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "collector-sim: %s\n", qPrintable(endpoint.errorText()));
         return 1;
     }
-    if (parser.isSet(pace))
-        endpoint.setPacing(OutputPacer::lineRate);
+    endpoint.setLine(line);
     if (!quitOnSignals(app)) {
         std::fprintf(stderr, "collector-sim: cannot catch signals\n");
         return 1;
@@ -141,5 +206,14 @@ int main(int argc, char *argv[])
 
     std::printf("%s\n", qPrintable(endpoint.slavePath()));
     std::fflush(stdout);
-    return app.exec();
+    const int code = app.exec();
+    endpoint.takeWaitingInput();
+    if (parser.isSet(kernelReport)) {
+        QSaveFile report(parser.value(kernelReport));
+        if (!report.open(QIODevice::WriteOnly) || report.write(describeKernels(*kernels)) < 0 || !report.commit()) {
+            std::fprintf(stderr, "collector-sim: cannot write the kernel report\n");
+            return 1;
+        }
+    }
+    return code;
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr int tickMs = 5;
+constexpr int tickMs = 2;
 
 }  // namespace
 
@@ -32,9 +32,12 @@ void OutputPacer::push(const QByteArray &bytes)
     }
     queue_.append(bytes);
     if (!timer_.isActive()) {
-        credit_ = 0;
+        // An idle line starts sending at once: what fits into one tick goes
+        // now, the rest at the rate.
+        credit_ = double(rate_) * tickMs / 1000.0;
         clock_.start();
         timer_.start();
+        tick();
     }
 }
 

@@ -1,16 +1,19 @@
 #pragma once
+#include "linetimings.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
 // Lets bytes out no faster than a serial line would carry them. A rate of 0
-// passes everything straight through.
+// passes everything straight through. Bytes pushed into an idle line start at
+// once; released bytes come in pieces of a tick (2 ms).
 class OutputPacer : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int lineRate = 46080;  // bytes per second at 460800 bps, 8N1
+    static constexpr int lineRate = LineTimings::lineRate;
 
     explicit OutputPacer(QObject *parent = nullptr);
 

@@ -21,10 +21,10 @@ constexpr int eioRetryMs = 100;
 }  // namespace
 
 PtyEndpoint::PtyEndpoint(Collector &collector, QObject *parent)
-    : QObject(parent), collector_(collector)
+    : QObject(parent), device_(collector, [this] { return takeInput(); })
 {
-    connect(&collector_, &Collector::transmit, &pacer_, &OutputPacer::push);
-    connect(&pacer_, &OutputPacer::released, this, &PtyEndpoint::queue);
+    connect(&device_, &DeviceEnd::toHost, this, &PtyEndpoint::queue);
+    device_.connectOutput();
 }
 
 PtyEndpoint::~PtyEndpoint()
@@ -41,6 +41,13 @@ bool PtyEndpoint::fail(const QString &what)
 {
     error_ = what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno));
     return false;
+}
+
+void PtyEndpoint::setLine(const LineTimings &line)
+{
+    device_.setTimings(line);
+    if (readNotifier_)
+        readNotifier_->setEnabled(line.devicePollMs <= 0 && !readerResting_);
 }
 
 bool PtyEndpoint::open()
@@ -69,32 +76,43 @@ bool PtyEndpoint::open()
     if (flags < 0 || ::fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0)
         return fail(QStringLiteral("fcntl"));
 
+    // Without polls the collector reads as soon as bytes arrive.
     readNotifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Read);
-    connect(readNotifier_.get(), &QSocketNotifier::activated, this, &PtyEndpoint::readMaster);
+    readNotifier_->setEnabled(device_.timings().devicePollMs <= 0);
+    connect(readNotifier_.get(), &QSocketNotifier::activated, &device_, &DeviceEnd::inputArrived);
     writeNotifier_ = std::make_unique<QSocketNotifier>(master_, QSocketNotifier::Write);
     writeNotifier_->setEnabled(false);
     connect(writeNotifier_.get(), &QSocketNotifier::activated, this, &PtyEndpoint::writeMaster);
     return true;
 }
 
-void PtyEndpoint::readMaster()
+QByteArray PtyEndpoint::takeInput()
 {
+    QByteArray input;
+    if (master_ < 0)
+        return input;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) {
-            collector_.receive(QByteArrayView(buffer, n));
+            input.append(buffer, n);
             continue;
         }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN)
-            return;
-        // EIO: no slave open at the moment. Look again a little later instead
-        // of spinning on a descriptor that stays readable.
-        readNotifier_->setEnabled(false);
-        QTimer::singleShot(eioRetryMs, this, [this] { readNotifier_->setEnabled(true); });
-        return;
+            return input;
+        // EIO: no slave open at the moment. A notifier would report the
+        // descriptor readable for ever: look again a little later.
+        if (readNotifier_ && readNotifier_->isEnabled()) {
+            readNotifier_->setEnabled(false);
+            readerResting_ = true;
+            QTimer::singleShot(eioRetryMs, this, [this] {
+                readerResting_ = false;
+                readNotifier_->setEnabled(device_.timings().devicePollMs <= 0);
+            });
+        }
+        return input;
     }
 }
 

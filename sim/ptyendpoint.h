@@ -1,5 +1,6 @@
 #pragma once
-#include "outputpacer.h"
+#include "deviceend.h"
+#include "linetimings.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -13,6 +14,13 @@ class Collector;
 // side as its serial port. The endpoint keeps a slave descriptor of its own
 // open: the master then never sees end-of-file or EIO while the program closes
 // and reopens the port.
+//
+// The collector reads the master in polls, so what the program wrote waits in
+// the kernel's buffer until then, and a purge of output there drops it, as a
+// real driver queue would. Its answers leave after a processing delay at the
+// line rate. The program's bytes are not slowed to the line rate on their way
+// in: a pseudo-terminal has no transmitter, its drain returns at once, and a
+// wire modelled behind it would hold bytes that the program was told had left.
 class PtyEndpoint : public QObject
 {
     Q_OBJECT
@@ -23,21 +31,24 @@ public:
     bool open();                            // false with errorText() on failure
     QString slavePath() const { return slavePath_; }
     QString errorText() const { return error_; }
-    void setPacing(int bytesPerSecond) { pacer_.setRate(bytesPerSecond); }
+    void setLine(const LineTimings &line);
+    // Takes what the program has written so far, as a last poll before the
+    // collector is switched off.
+    void takeWaitingInput() { device_.poll(); }
 
 private:
-    void readMaster();
+    QByteArray takeInput();
     void queue(const QByteArray &bytes);
     void writeMaster();
     bool fail(const QString &what);
 
-    Collector &collector_;
     int master_ = -1;
     int slave_ = -1;
     QString slavePath_;
     QString error_;
     QByteArray pending_;
-    OutputPacer pacer_;
+    DeviceEnd device_;
     std::unique_ptr<QSocketNotifier> readNotifier_;
     std::unique_ptr<QSocketNotifier> writeNotifier_;
+    bool readerResting_ = false;
 };

@@ -14,22 +14,37 @@ constexpr qsizetype maxUnread = 16 * 1024 * 1024;  // a reader that never reads 
 
 }  // namespace
 
-SimulatedPort::SimulatedPort(Collector *collector, QObject *parent)
+SimulatedPort::SimulatedPort(Collector *collector, const LineTimings &line, QObject *parent)
     : QObject(parent), collector_(collector)
 {
-    connect(&fromCollector_, &OutputPacer::released, this, [this](const QByteArray &bytes) {
-        if (open_ && received_.size() + bytes.size() <= maxUnread)
-            received_.append(bytes);
-    });
-    connect(&toCollector_, &OutputPacer::released, this, [this](const QByteArray &bytes) {
-        if (collector_)
-            collector_->receive(bytes);
-    });
+    connect(&driverQueue_, &OutputPacer::released, this, &SimulatedPort::onLeft);
+    if (collector_) {
+        device_ = new DeviceEnd(*collector_, [this] { return std::exchange(atDevice_, {}); }, this);
+        connect(device_, &DeviceEnd::toHost, this, [this](const QByteArray &bytes) {
+            if (open_ && received_.size() + bytes.size() <= maxUnread)
+                received_.append(bytes);
+        });
+    }
+    setLine(line);
 }
 
 SimulatedPort::~SimulatedPort()
 {
-    close();
+    // No drain here: waiting would run the event loop inside a destructor.
+    // Whoever wants the last bytes delivered closes the port first.
+    if (open_) {
+        device_->disconnectOutput();
+        if (collector_)
+            collector_->release(this);
+    }
+}
+
+void SimulatedPort::setLine(const LineTimings &line)
+{
+    line_ = line;
+    driverQueue_.setRate(line.bytesPerSecond);
+    if (device_)
+        device_->setTimings(line);
 }
 
 bool SimulatedPort::unplugged() const
@@ -55,7 +70,7 @@ bool SimulatedPort::open(const QString &path)
         error_ = QStringLiteral("The simulated device is in use");
         return false;
     }
-    transmitConnection_ = connect(collector_, &Collector::transmit, this, &SimulatedPort::onTransmit);
+    device_->connectOutput();
     open_ = true;
     received_.clear();
     error_.clear();
@@ -75,14 +90,23 @@ bool SimulatedPort::setQueueSizes(qint64, qint64)
     return open_;
 }
 
-void SimulatedPort::setWriteTimeout(int, int) {}
+void SimulatedPort::setWriteTimeout(int perByteMs, int constantMs)
+{
+    perByteMs_ = perByteMs;
+    constantMs_ = constantMs;
+}
 
 void SimulatedPort::purge()
 {
-    received_.clear();
+    // What has left is on the wire or at the collector already; the rest goes.
     outgoing_.clear();
-    fromCollector_.clear();
-    toCollector_.clear();
+    driverQueue_.clear();
+    received_.clear();
+}
+
+void SimulatedPort::discardInput()
+{
+    received_.clear();
 }
 
 qint64 SimulatedPort::read(char *buffer, qint64 maxSize)
@@ -115,47 +139,46 @@ void SimulatedPort::scheduleDelivery()
     deliveryPending_ = true;
     QTimer::singleShot(0, this, [this] {
         deliveryPending_ = false;
-        toCollector_.push(std::exchange(outgoing_, {}));
+        driverQueue_.push(std::exchange(outgoing_, {}));
     });
+}
+
+void SimulatedPort::onLeft(const QByteArray &bytes)
+{
+    if (!collector_)
+        return;
+    atDevice_.append(bytes);
+    device_->inputArrived();
 }
 
 bool SimulatedPort::flush()
 {
-    // Like a real port's flush: what was written has left when it returns, so
-    // a purge right after it cannot take it back.
+    // Like a real port's drain: when it returns, everything written is off
+    // the program's side, so nothing a purge could reach is left.
     if (!open_ || unplugged())
         return false;
     if (!outgoing_.isEmpty())
-        toCollector_.push(std::exchange(outgoing_, {}));
+        driverQueue_.push(std::exchange(outgoing_, {}));
+    const qint64 limit = qint64(perByteMs_) * driverQueue_.pending() + constantMs_;
     QElapsedTimer clock;
     clock.start();
-    while (toCollector_.pending() > 0 && clock.elapsed() < 5000)
+    while (driverQueue_.pending() > 0 && clock.elapsed() < limit && !unplugged())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return toCollector_.pending() == 0;
+    return driverQueue_.pending() == 0;
 }
 
 void SimulatedPort::close()
 {
     if (!open_)
         return;
-    // Bytes already written still reach the collector, as they would have
-    // left a real port before it closed.
-    disconnect(transmitConnection_);
+    // The last bytes leave before the port goes, as a real port drains them.
+    flush();
+    device_->disconnectOutput();
+    device_->dropOutput();
     if (collector_)
         collector_->release(this);
     open_ = false;
     received_.clear();
-    fromCollector_.clear();
-}
-
-void SimulatedPort::onTransmit(const QByteArray &bytes)
-{
-    if (open_)
-        fromCollector_.push(bytes);
-}
-
-void SimulatedPort::setPacing(int bytesPerSecond)
-{
-    toCollector_.setRate(bytesPerSecond);
-    fromCollector_.setRate(bytesPerSecond);
+    outgoing_.clear();
+    driverQueue_.clear();
 }

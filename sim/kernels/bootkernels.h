@@ -19,6 +19,7 @@ public:
     static BootKernels *install(Collector &collector);
 
     CollectorKernel &collectorKernel() { return collectorKernel_; }
+    const CollectorKernel &collectorKernel() const { return collectorKernel_; }
     // Adds a kernel at a bus address 1..62 (or returns the one there).
     std::shared_ptr<CabinetKernel> addCabinet(int address);
     std::shared_ptr<CabinetKernel> cabinet(int address) const;

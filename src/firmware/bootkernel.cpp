@@ -29,7 +29,7 @@ BootKernelClient::BootKernelClient(SerialPort &port, OperatorUi &ui, ExchangeClo
 void BootKernelClient::discardPortBuffers()
 {
     if (SerialPort *p = port_())
-        p->purge();
+        p->discardInput();
 }
 
 QByteArray BootKernelClient::readUpTo(int count, bool *failed)

@@ -44,7 +44,9 @@ public:
     // Shows block progress on one of the window's gauges.
     std::function<void(FlashGauge, int value)> setGauge;
 
-    // Aborts and clears both directions of the port.
+    // Drops what has arrived and not been read. Only the input side: after a
+    // drain nothing of ours is left to discard, and what the driver still
+    // holds for the kernel must reach it.
     void discardPortBuffers();
 
     // --- the collector's kernel, in this order ---

@@ -16,4 +16,4 @@ void sendMode(Link &link, quint8 command)
 }  // namespace
 
 void sendBridgeMode(Link &link) { sendMode(link, cmd::Bridge); }
-void sendAutoMode(Link &link) { sendMode(link, cmd::Auto); }
+void sendAutoMode(Link &link) { link.sendAutoMode(); }

@@ -7,4 +7,4 @@ class Link;
 // every exchange returns it, is its normal work. Both are addressed to the
 // collector itself by its bus word; no reply is awaited.
 void sendBridgeMode(Link &link);   // "Мост"
-void sendAutoMode(Link &link);     // "Авто"
+void sendAutoMode(Link &link);     // "Авто"; owed to the next open when the port is dead

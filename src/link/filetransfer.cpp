@@ -66,6 +66,14 @@ void FileStreamReceiver::fail(Failure failure)
     failure_ = failure;
 }
 
+qint64 FileStreamReceiver::wireLength(quint32 length)
+{
+    // A pair after every data byte 16383, 32767, ... and one after the last,
+    // sent once where both fall together.
+    const qint64 pairs = (qint64(length) + 1) / blockSize + (length % blockSize == blockSize - 1 ? 0 : 1);
+    return qint64(length) + 2 * pairs;
+}
+
 bool FileStreamReceiver::checkpointAt(quint32 count) const
 {
     return count == length_ || count % blockSize == blockSize - 1;
@@ -341,7 +349,9 @@ bool FileTransfer::attempt(const QByteArray &encodedName)
         return false;
     }
 
-    // A stray reply from between attempts must not answer this one.
+    // Nothing left over from an earlier attempt (the rest of a broken stream,
+    // half a line) may answer this one.
+    link_.prepareAttempt();
     link_.clearReplyFlags();
     link_.sendCommand(cmd::Reset);
     link_.flushPort();
@@ -367,6 +377,12 @@ bool FileTransfer::attempt(const QByteArray &encodedName)
     link_.flushPort();
     const bool replied = link_.awaitReply();
     const bool received = role_ == StreamRole::Active && receiver_.complete();
+    if (role_ == StreamRole::Active && receiver_.streaming()) {
+        // Given up in the middle (time-out): what is still coming is not for us.
+        receiver_.fail(FileStreamReceiver::Failure::Stopped);
+        endStream();
+        abandonStream();
+    }
     role_ = StreamRole::None;
     const auto stopWatching = qScopeGuard([this] { watchingTrailer_ = false; });
     if (!replied || !received || stopped_ || writeFailed_)
@@ -421,6 +437,7 @@ void FileTransfer::stop()
     if (role_ == StreamRole::Active && receiver_.streaming()) {
         receiver_.fail(FileStreamReceiver::Failure::Stopped);
         endStream();
+        abandonStream();
     }
 }
 
@@ -444,23 +461,27 @@ void FileTransfer::streamAnnounced(QByteArrayView lengthText)
     }
     if (!mine)
         return;
+    streamSeen_ = 0;
     announcedLength_ = receiver_.length();
     lastPercent_ = -1;
     Q_EMIT receivingChanged(true);
-    if (receiver_.failed())
+    if (receiver_.failed()) {
         endStream();
-    else
+        abandonStream();
+    } else {
         showProgress();
+    }
 }
 
 qsizetype FileTransfer::consume(const char *data, qsizetype size)
 {
     if (!receiver_.streaming())
-        return role_ == StreamRole::Active && receiver_.failed() ? size : 0;
+        return 0;
     const quint32 verifiedBefore = receiver_.verified();
     qsizetype used = receiver_.feed(data, size);
     if (role_ != StreamRole::Active)
         return used;
+    streamSeen_ += used;
     if (receiver_.verified() != verifiedBefore && !stopped_) {
         verifiedOffset_ = startOffset_ + receiver_.verified();
         Q_EMIT checkpointPassed(verifiedOffset_);
@@ -471,13 +492,27 @@ qsizetype FileTransfer::consume(const char *data, qsizetype size)
     }
     watchingTrailer_ = receiver_.complete();
     endStream();
+    if (!receiver_.failed())
+        return used;
     // The rest of a broken stream is data, not text.
-    return receiver_.failed() ? size : used;
+    streamSeen_ += size - used;
+    abandonStream();
+    return size;
 }
 
 bool FileTransfer::streaming() const
 {
-    return receiver_.streaming() || (role_ == StreamRole::Active && receiver_.failed());
+    return receiver_.streaming();
+}
+
+void FileTransfer::abandonStream()
+{
+    // An unreadable length leaves only the quiet line to go by.
+    const qint64 left = receiver_.failure() == FileStreamReceiver::Failure::BadLength
+                            ? std::numeric_limits<qint64>::max()
+                            : FileStreamReceiver::wireLength(announcedLength_) - streamSeen_;
+    if (left > 0)
+        link_.discardStream(left);
 }
 
 bool FileTransfer::writeData(QByteArrayView bytes)

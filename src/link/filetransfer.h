@@ -25,6 +25,9 @@ class FileStreamReceiver
 public:
     static constexpr quint32 blockSize = 16384;
 
+    // Bytes on the line for `length` data bytes: the data and every checksum pair.
+    static qint64 wireLength(quint32 length);
+
     enum class State { Idle, Data, PairLow, PairHigh, Complete, Failed };
     enum class Failure {
         None, BadLength, BadChecksum, Refused, EarlyAcknowledge, DataRejected, Stopped,
@@ -139,6 +142,7 @@ private:
     bool writeData(QByteArrayView bytes);
     void showProgress();
     void endStream();
+    void abandonStream();
     void refuse(const QString &text);
 
     Link &link_;
@@ -155,6 +159,7 @@ private:
     quint32 startOffset_ = 0;
     quint32 verifiedOffset_ = 0;
     quint32 announcedLength_ = 0;
+    qint64 streamSeen_ = 0;   // bytes of the current stream taken so far
     int lastPercent_ = -1;
     std::optional<quint64> listedSize_;
     // From the final pair to the close reply nothing but the collector's own

@@ -13,6 +13,13 @@ void LineProtocol::resetFrames()
     frameIndex_ = -1;
 }
 
+void LineProtocol::clearPartial()
+{
+    line_.clear();
+    discardingLine_ = false;
+    frameIndex_ = -1;
+}
+
 bool LineProtocol::takeFrameByte(uint8_t byte, Events &events)
 {
     auto &slot = ring_[size_t(frameSlot_)];

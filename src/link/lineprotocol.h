@@ -33,6 +33,8 @@ public:
     qsizetype feed(const char *data, qsizetype size, Events &events);
 
     void abandonFrame() { frameIndex_ = -1; }
+    // Forgets a partly received line or frame: whatever comes next starts afresh.
+    void clearPartial();
     void resetFrames();                       // zero the ring, as on every port open
     bool receivingFrame() const { return frameIndex_ >= 0; }
 

@@ -7,6 +7,7 @@
 #include "wire.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace {
@@ -153,8 +154,14 @@ void Link::openPort()
             break;
     ui_.setStatus(comFriendly_ + QStringLiteral(": ") + QString::number(port->baudRate()) + QStringLiteral(" bps"));
     port->setWriteTimeout(timings_.writePerByteMs, timings_.writeConstantMs);
+    // Both directions only here: nothing of this open has been written yet.
     port->purge();
     port_ = std::move(port);
+    // A broken stream may still be on its way: the collector does not know
+    // the port was reopened. It keeps being dropped.
+    if (staleLeft_ > 0)
+        staleQuiet_.restart();
+    resetReception();
 
     if (!logPath_.isEmpty()) {
         measurementLog_.setFileName(logPath_);
@@ -164,8 +171,52 @@ void Link::openPort()
     protocol_.resetFrames();
 
     setState(Open);
+    deliverOwedAutoMode();
     Q_EMIT portOpened();
     restart(replyTimer_);
+}
+
+void Link::deliverOwedAutoMode()
+{
+    if (!autoModeOwed_)
+        return;
+    // An exchange through the bridge ended while the port was dead: the
+    // collector may still be passing bus traffic.
+    autoModeOwed_ = false;
+    sendAutoMode();
+    if (!autoModeOwed_)
+        ui_.flashLog(QStringLiteral("Сборщик возвращен в режим \"Авто\"."));
+}
+
+void Link::resetReception()
+{
+    protocol_.clearPartial();
+    hideGsmPanel();
+}
+
+void Link::sendAutoMode()
+{
+    sendBusWord(wire::busAddressBase);
+    const bool wordSent = flushPort();
+    sendCommand(cmd::Auto);
+    if (!flushPort() || !wordSent)
+        autoModeOwed_ = true;
+}
+
+void Link::discardStream(qint64 bytes)
+{
+    staleLeft_ = qMax<qint64>(0, bytes);
+    staleQuiet_.start();
+}
+
+void Link::prepareAttempt()
+{
+    if (staleLeft_ > 0) {
+        const QDeadlineTimer limit(timings_.replyMs);
+        waitUntil([this, &limit] { return staleLeft_ == 0 || limit.hasExpired(); });
+        staleLeft_ = 0;
+    }
+    resetReception();
 }
 
 void Link::readPort()
@@ -180,8 +231,14 @@ void Link::readPort()
     }
     if (closing())
         return;
+    // The port answers reads again without having been reopened.
+    deliverOwedAutoMode();
     if (!replyTimer_.isActive())
         protocol_.abandonFrame();
+    if (n == 0 && staleLeft_ > 0 && staleQuiet_.hasExpired(timings_.quietGapMs)) {
+        staleLeft_ = 0;
+        resetReception();
+    }
     if (n > 0)
         processChunk(readBuffer_, n);
 }
@@ -199,6 +256,13 @@ void Link::closePort()
 void Link::processChunk(const char *data, qsizetype size)
 {
     qsizetype i = 0;
+    if (staleLeft_ > 0) {
+        staleQuiet_.restart();
+        i = qsizetype(qMin<qint64>(size, staleLeft_));
+        staleLeft_ -= i;
+        if (staleLeft_ == 0)
+            resetReception();
+    }
     while (i < size) {
         if (receivingFile_ && sink_) {
             const qsizetype offered = size - i;

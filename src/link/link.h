@@ -5,6 +5,7 @@
 #include "timings.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -64,6 +65,22 @@ public:
     void setPortHeld(bool held) { portHeld_ = held; }
     bool portHeld() const { return portHeld_; }
     SerialPort *port() { return port_.get(); }   // for exchanges that hold the port
+
+    // The collector's return to automatic mode ("Авто"): the collector's bus
+    // word, then cmdAuto. When it cannot be delivered (the port is dead) it is
+    // owed: the next successful open (or read, when the port comes back by
+    // itself) sends it first and logs that.
+    void sendAutoMode();
+    bool autoModeOwed() const { return autoModeOwed_; }
+
+    // What remains of a broken file stream (at most `bytes`) is dropped as it
+    // arrives, until it has passed or the line has been quiet for a moment,
+    // so that none of it is read as a reply.
+    void discardStream(qint64 bytes);
+    bool discardingStream() const { return staleLeft_ > 0; }
+    // Before an attempt: waits (within the reply time-out) until a broken
+    // stream has passed, then starts with an empty line and no GSM talk.
+    void prepareAttempt();
 
     // Ends every wait; set when the program is closing.
     void setClosing();
@@ -152,6 +169,8 @@ private:
     void onFrame(int slot);
     void write(const QByteArray &encoded);
     bool limitReached() const { return requestLimit_.hasExpired(); }
+    void resetReception();
+    void deliverOwedAutoMode();
 
     PortFactory factory_;
     OperatorUi &ui_;
@@ -178,6 +197,9 @@ private:
     bool gsmTalking_ = false;
     bool recordFrames_ = false;
     bool framesPaused_ = false;
+    bool autoModeOwed_ = false;
+    qint64 staleLeft_ = 0;
+    QElapsedTimer staleQuiet_;   // since the last stale byte
     QString deviceTime_;
 
     ExchangeQueue exchanges_;

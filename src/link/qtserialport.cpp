@@ -1,6 +1,15 @@
 #include "qtserialport.h"
 
 #include <QElapsedTimer>
+#include <QThread>
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <termios.h>
+#endif
 
 bool QtSerialPortAdapter::open(const QString &path)
 {
@@ -47,6 +56,13 @@ void QtSerialPortAdapter::purge()
     port_.clear(QSerialPort::AllDirections);
 }
 
+void QtSerialPortAdapter::discardInput()
+{
+    // Never the output side: bytes the driver still holds for the device
+    // would be lost.
+    port_.clear(QSerialPort::Input);
+}
+
 qint64 QtSerialPortAdapter::read(char *buffer, qint64 maxSize)
 {
     if (!port_.isOpen())
@@ -74,18 +90,55 @@ bool QtSerialPortAdapter::flush()
     QElapsedTimer clock;
     clock.start();
     const qint64 limit = perByteMs_ * port_.bytesToWrite() + constantMs_;
+    // First Qt hands its own buffer to the driver ...
     while (port_.bytesToWrite() > 0) {
         const qint64 left = limit - clock.elapsed();
-        if (left <= 0 || !port_.waitForBytesWritten(int(left)))
-            return port_.bytesToWrite() == 0;
+        const bool progressed = left > 0 && port_.waitForBytesWritten(int(left));
+        if (!progressed && port_.bytesToWrite() > 0)
+            return false;
+    }
+    // ... then the driver sends it: only then has it left.
+    return drainDriver(limit - clock.elapsed());
+}
+
+bool QtSerialPortAdapter::drainDriver(qint64 msLeft)
+{
+#if defined(Q_OS_WIN)
+    Q_UNUSED(msLeft);
+    // Bounded by the write time-outs of the handle.
+    return FlushFileBuffers(port_.handle()) != 0;
+#else
+    const int fd = port_.handle();
+    if (fd < 0)
+        return false;
+    // tcdrain has no time-out of its own: wait for the driver queue to empty
+    // within the write time-out first, so a stalled line cannot hang us.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            break;
+        if (clock.elapsed() >= msLeft)
+            return false;
+        QThread::usleep(500);
+    }
+    while (::tcdrain(fd) != 0) {
+        if (errno != EINTR)
+            return false;
     }
     return true;
+#endif
 }
 
 void QtSerialPortAdapter::close()
 {
-    if (port_.isOpen())
+    // The last bytes (the collector's return to automatic mode) must leave
+    // before the port and its old settings go.
+    if (port_.isOpen()) {
+        flush();
         port_.close();
+    }
     port_.clearError();
 }
 

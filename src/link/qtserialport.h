@@ -13,6 +13,7 @@ public:
     bool setQueueSizes(qint64 input, qint64 output) override;
     void setWriteTimeout(int perByteMs, int constantMs) override;
     void purge() override;
+    void discardInput() override;
     qint64 read(char *buffer, qint64 maxSize) override;
     qint64 write(const QByteArray &bytes) override;
     bool flush() override;
@@ -21,6 +22,8 @@ public:
     QString errorText() const override;
 
 private:
+    bool drainDriver(qint64 msLeft);
+
     QSerialPort port_;
     int perByteMs_ = 10;
     int constantMs_ = 200;

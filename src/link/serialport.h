@@ -16,11 +16,12 @@ public:
     virtual qint32 baudRate() const = 0;                        // as read back from the driver
     virtual bool setQueueSizes(qint64 input, qint64 output) = 0;
     virtual void setWriteTimeout(int perByteMs, int constantMs) = 0;
-    virtual void purge() = 0;                                   // drop both directions
+    virtual void purge() = 0;                                   // drop both directions (only when opening)
+    virtual void discardInput() = 0;                            // drop what has arrived and not been read
     virtual qint64 read(char *buffer, qint64 maxSize) = 0;      // never blocks; -1 when the device failed
     virtual qint64 write(const QByteArray &bytes) = 0;
-    virtual bool flush() = 0;                                   // waits until everything written has left
-    virtual void close() = 0;
+    virtual bool flush() = 0;                                   // waits until the driver has transmitted everything
+    virtual void close() = 0;                                   // after transmitting what is still queued
     virtual bool isOpen() const = 0;
     virtual QString errorText() const = 0;
 };

@@ -18,4 +18,5 @@ struct LinkTimings
     int requestLimitMs = 30000;  // a request without progress of its own ends like a time-out
     int reopenLimitMs = 15000;   // reopening the port gives up after this
     int toolDeadlineMs = 3600000; // the command-line tool's whole run
+    int quietGapMs = 50;         // the rest of a broken stream has passed when the line is this quiet
 };

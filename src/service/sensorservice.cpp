@@ -42,10 +42,7 @@ void SensorService::bridgeMode()
 
 void SensorService::autoMode()
 {
-    link_.sendBusWord(wire::busAddressBase);
-    link_.flushPort();
-    link_.sendCommand(cmd::Auto);
-    link_.flushPort();
+    link_.sendAutoMode();
 }
 
 void SensorService::sleep(int ms)
@@ -63,8 +60,10 @@ void SensorService::sleep(int ms)
 
 void SensorService::discardPortBuffers()
 {
+    // The input side only: the selection words just written may still be on
+    // their way to the collector.
     if (SerialPort *port = link_.port())
-        port->purge();
+        port->discardInput();
 }
 
 void SensorService::addressSensor(int address)
@@ -76,9 +75,6 @@ void SensorService::addressSensor(int address)
 
 void SensorService::selectSensor(int address, int pauseMs)
 {
-    // What was just written (the mode command) leaves before the buffers
-    // are discarded.
-    sleep(0);
     discardPortBuffers();
     link_.sendBusWord(wire::busAddressBase);
     link_.sendBusWord(wire::busAddressBase);

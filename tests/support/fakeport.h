@@ -12,9 +12,12 @@ struct FakePortState
     bool openSucceeds = true;
     bool configureSucceeds = true;
     bool readFails = false;
+    bool flushSucceeds = true;
     bool isOpen = false;
     int opens = 0;
     int closes = 0;
+    int purges = 0;          // both directions
+    int inputDiscards = 0;
     QString openedPath;
     QByteArray incoming;           // what the next reads return
     QByteArray written;            // everything the link wrote
@@ -38,7 +41,8 @@ public:
     qint32 baudRate() const override { return baud_; }
     bool setQueueSizes(qint64, qint64) override { return true; }
     void setWriteTimeout(int, int) override {}
-    void purge() override {}
+    void purge() override { ++s_->purges; }
+    void discardInput() override { ++s_->inputDiscards; }
     qint64 read(char *buffer, qint64 maxSize) override
     {
         if (s_->readFails || !s_->isOpen)
@@ -55,7 +59,7 @@ public:
             s_->onWrite(*s_, bytes);
         return bytes.size();
     }
-    bool flush() override { return true; }
+    bool flush() override { return s_->isOpen && s_->flushSucceeds; }
     void close() override { ++s_->closes; s_->isOpen = false; }
     bool isOpen() const override { return s_->isOpen; }
     QString errorText() const override { return {}; }

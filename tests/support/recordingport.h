@@ -10,8 +10,8 @@
 class RecordingPort : public SerialPort
 {
 public:
-    RecordingPort(Collector *collector, std::shared_ptr<QByteArray> written)
-        : port_(collector), written_(std::move(written))
+    RecordingPort(Collector *collector, std::shared_ptr<QByteArray> written, const LineTimings &line = {})
+        : port_(collector, line), written_(std::move(written))
     {
     }
 
@@ -21,6 +21,7 @@ public:
     bool setQueueSizes(qint64 input, qint64 output) override { return port_.setQueueSizes(input, output); }
     void setWriteTimeout(int perByteMs, int constantMs) override { port_.setWriteTimeout(perByteMs, constantMs); }
     void purge() override { port_.purge(); }
+    void discardInput() override { port_.discardInput(); }
     qint64 read(char *buffer, qint64 maxSize) override { return port_.read(buffer, maxSize); }
     qint64 write(const QByteArray &bytes) override
     {
@@ -31,6 +32,8 @@ public:
     void close() override { port_.close(); }
     bool isOpen() const override { return port_.isOpen(); }
     QString errorText() const override { return port_.errorText(); }
+
+    const SimulatedPort &simulated() const { return port_; }
 
 private:
     SimulatedPort port_;

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #ifndef COLLECTOR_SIM_PATH
 #error "simprocess.h needs COLLECTOR_SIM_PATH, the built collector-sim, defined by CMake"
 #endif
@@ -11,6 +14,11 @@
 // collector-sim as a child process. It serves a simulated collector on a
 // pseudo-terminal and prints that terminal's path as its first line. The
 // process is stopped however the test ends, so no simulator outlives it.
+//
+// The test keeps a descriptor of that terminal open for as long as this
+// object lives. The kernel then cannot give the terminal's number to another
+// process when the simulator exits: opening the path again fails instead of
+// reaching some other test's terminal.
 class SimProcess
 {
 public:
@@ -21,7 +29,12 @@ public:
         process_.start(QStringLiteral(COLLECTOR_SIM_PATH), arguments);
     }
 
-    ~SimProcess() { stop(); }
+    ~SimProcess()
+    {
+        stop();
+        if (pin_ >= 0)
+            ::close(pin_);
+    }
 
     SimProcess(const SimProcess &) = delete;
     SimProcess &operator=(const SimProcess &) = delete;
@@ -30,11 +43,19 @@ public:
     // stayed silent. Slow sanitizer builds need the long deadline.
     QString path()
     {
+        if (!path_.isEmpty())
+            return path_;
         const QDeadlineTimer deadline(20000);
         while (!process_.canReadLine() && !deadline.hasExpired() && process_.state() != QProcess::NotRunning)
             process_.waitForReadyRead(500);
-        return QString::fromLocal8Bit(process_.readLine()).trimmed();
+        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+        if (!path_.isEmpty())
+            pin_ = ::open(path_.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        return path_;
     }
+
+    // Whether the simulator still serves its terminal.
+    bool running() const { return process_.state() == QProcess::Running; }
 
     // SIGTERM first so the simulator can release its terminal; killed if it
     // ignores that.
@@ -52,4 +73,6 @@ public:
 
 private:
     QProcess process_;
+    QString path_;
+    int pin_ = -1;
 };

@@ -28,7 +28,7 @@ struct PageFixture
         QDir(dir.path()).mkdir(QStringLiteral("cache"));
         LinkTimings t;
         t.pumpMs = 1;
-        t.replyMs = 300;
+        t.replyMs = 1000;   // a block of a stream takes a third of a second on the line
         t.startDirMs = 50;
         link = std::make_unique<Link>(
             [this](const QString &) { return std::make_unique<SimulatedPort>(&collector); }, ui, t);

@@ -37,6 +37,7 @@ class TestFilesPty : public QObject
     Q_OBJECT
 private slots:
     void listFetchDeleteAndClockOverAPseudoTerminal();
+    void anUploadedTaskFileIsReadBackTheSame();
 };
 
 void TestFilesPty::listFetchDeleteAndClockOverAPseudoTerminal()
@@ -117,6 +118,30 @@ void TestFilesPty::listFetchDeleteAndClockOverAPseudoTerminal()
     QVERIFY2(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d\\d \\d\\d:\\d\\d:\\d\\d\\n$")).match(clock.out).hasMatch(),
              qPrintable(clock.out));
     QCOMPARE(runCli(port, {QStringLiteral("clock"), QStringLiteral("--set")}, work.path()).exitCode, 0);
+}
+
+// The task upload writes the file in blocks of 256 bytes; on a line at the
+// real rate every block must arrive, and the card must hold it whole.
+void TestFilesPty::anUploadedTaskFileIsReadBackTheSame()
+{
+    QTemporaryDir card;
+    QTemporaryDir work;
+    QVERIFY(QDir(work.path()).mkdir("data"));
+    QVERIFY(QDir(work.path()).mkdir("cache"));
+    QByteArray task(1000, Qt::Uninitialized);
+    for (int i = 0; i < task.size(); ++i)
+        task[i] = char(i * 13 + 5);
+    QVERIFY(writeFile(work.filePath("data/rule.bin"), task));
+
+    SimProcess sim({QStringLiteral("--card"), card.path(), QStringLiteral("--report-ms"), QStringLiteral("200")});
+    const QString port = sim.path();
+    QVERIFY2(port.startsWith(QLatin1String("/dev/")), qPrintable(port));
+
+    const CliRun upload = runCli(port, {QStringLiteral("upload-task")}, work.path());
+    QVERIFY2(upload.exitCode == 0, qPrintable(upload.err));
+    const CliRun fetch = runCli(port, {QStringLiteral("fetch"), QStringLiteral("RULE.BIN")}, work.path());
+    QVERIFY2(fetch.exitCode == 0, qPrintable(fetch.err));
+    QVERIFY(readFile(work.filePath("cache/RULE.BIN")) == task);
 }
 
 QTEST_GUILESS_MAIN(TestFilesPty)

@@ -71,12 +71,25 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // A collector on a simulated line, with its own kernel and the kernels of
-// cabinets 5 and 9, and a link that has opened the port. The current folder
+// cabinets 5 and 9, and a link that has opened the port. The line runs as
+// much faster as the clock: bytes, polls and pauses keep their proportions. The current folder
 // is a fresh work folder while the fixture lives; the developer's HEX files
 // are in a folder of their own, and the converter is the built fwmaker.
 struct FirmwareSim
 {
     static constexpr int clockFactor = 20;
+
+    // The line as fast as the clock. A twentieth of the collector's poll
+    // would be finer than the event loop keeps time, so it reads what
+    // reaches it at once.
+    static LineTimings line()
+    {
+        LineTimings l;
+        l.bytesPerSecond *= clockFactor;
+        l.devicePollMs = 0;
+        l.answerDelayMs = 0;
+        return l;
+    }
 
     static LinkTimings timings()
     {
@@ -102,10 +115,13 @@ struct FirmwareSim
     explicit FirmwareSim(const CollectorConfig &config = CollectorConfig::quiet())
         : collector(config), kernels(BootKernels::install(collector)), cabinet5(kernels->addCabinet(5)),
           cabinet9(kernels->addCabinet(9)),
-          link([this](const QString &) { return std::make_unique<RecordingPort>(&collector, written); }, ui,
+          link([this](const QString &) { return std::make_unique<RecordingPort>(&collector, written, line()); }, ui,
                timings())
     {
         kernels->collectorKernel().powerCycleMs = 5;
+        // Its own time-out is not on the scaled clock: it must not leave the
+        // kernel while a thousand synchronisation passes run.
+        kernels->collectorKernel().idleExitMs = 60000;
         QDir::setCurrent(work.path());
         link.setMeasurementLogPath(QString());
         link.setPort(QStringLiteral("sim:firmware"), QStringLiteral("sim"));

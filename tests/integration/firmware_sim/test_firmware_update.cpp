@@ -23,6 +23,14 @@ private slots:
     void losingTheLineBeforeTheLastBlockStartsNothing();
     void measurementModeGoesOffBeforeAnythingElse_data();
     void measurementModeGoesOffBeforeAnythingElse();
+    void aCabinetBlockRefusedOnceAnywhereIsNamedAndWrittenAgain_data();
+    void aCabinetBlockRefusedOnceAnywhereIsNamedAndWrittenAgain();
+    void aCabinetBlockRefusedForGoodAnywhereEndsWithoutAStart_data();
+    void aCabinetBlockRefusedForGoodAnywhereEndsWithoutAStart();
+    void aCollectorBlockRefusedOnceAnywhereIsWrittenAfterSynchronising_data();
+    void aCollectorBlockRefusedOnceAnywhereIsWrittenAfterSynchronising();
+    void aCollectorBlockRefusedForGoodAnywhereEndsWithoutAStart_data();
+    void aCollectorBlockRefusedForGoodAnywhereEndsWithoutAStart();
     void noSecondUpdateStartsWhileOneRuns();
     void anExceptionInsideAnUpdateStillRunsTheEndStep();
     void aChattyCollectorDoesNotDisturbTheCabinetUpdate();
@@ -116,6 +124,30 @@ void damageBlockByte(const QString &path)
     f.getChar(&c);
     f.seek(40);
     f.putChar(char(c ^ 0x01));
+}
+
+// Paced 0x17 0x12, the cabinets' start command: eight 0x80 before each pair.
+const QByteArray cabinetStart = QByteArray(8, char(0x80)) + QByteArray::fromHex("97C0") + QByteArray(8, char(0x80))
+                                + QByteArray::fromHex("92C0");
+
+// The image blocks in the order the cabinet update sends them: the
+// indicator's two, then the main unit's three.
+struct CabinetBlock
+{
+    CabinetKernel::Unit unit;
+    int block;
+};
+const QList<CabinetBlock> cabinetOrder = {{CabinetKernel::Unit::Indicator, 0},
+                                          {CabinetKernel::Unit::Indicator, 1},
+                                          {CabinetKernel::Unit::Main, 0},
+                                          {CabinetKernel::Unit::Main, 1},
+                                          {CabinetKernel::Unit::Main, 2}};
+
+void addBlockPositions(int count)
+{
+    QTest::addColumn<int>("position");
+    for (int p = 0; p < count; ++p)
+        QTest::addRow("block %d of the update", p) << p;
 }
 
 enum class CabinetSetup { MissingIndicatorImage, DamagedMainImage, EveryBlockRefused };
@@ -393,6 +425,121 @@ void TestFirmwareUpdate::aLostAcknowledgementIsRecoveredBySynchronisingAgain()
     QVERIFY(sim.collectorKernel().receptions() > 3);
     QString difference;
     QVERIFY2(memoryHolds(sim.collectorKernel().memory(), collectorProgram(), &difference), qPrintable(difference));
+}
+
+void TestFirmwareUpdate::aCabinetBlockRefusedOnceAnywhereIsNamedAndWrittenAgain_data()
+{
+    addBlockPositions(int(cabinetOrder.size()));
+}
+
+void TestFirmwareUpdate::aCabinetBlockRefusedOnceAnywhereIsNamedAndWrittenAgain()
+{
+    QFETCH(int, position);
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    // Receptions count every block sent, so the refused one is at `position`.
+    sim.cabinet5->faults.errorAt = {{position, 0x5A}};
+    auto update = procedures(sim, sim.noConverter());
+
+    QCOMPARE(update->updateCabinets(5), FirmwareUpdate::Outcome::Written);
+
+    // The refused block is the one named, and the one sent again.
+    const QStringList errors = sim.ui.log.filter("Ошибка записи блока");
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(QStringLiteral("Ошибка записи блока 0x%1/5A")
+                                      .arg(cabinetOrder[position].block, 4, 16, QLatin1Char('0'))),
+             qPrintable(errors[0]));
+    QCOMPARE(sim.ui.log.mid(sim.ui.log.size() - 3), cabinetSuccessLog.mid(cabinetSuccessLog.size() - 3));
+    QCOMPARE(sim.cabinet5->receptions(), int(cabinetOrder.size()) + 1);
+    QCOMPARE(sim.cabinet5->blocks(CabinetKernel::Unit::Indicator), imageBlocks("fwimg.ind"));
+    QCOMPARE(sim.cabinet5->blocks(CabinetKernel::Unit::Main), imageBlocks("fwimg.main"));
+    QString difference;
+    QVERIFY2(memoryHolds(sim.cabinet5->memory(CabinetKernel::Unit::Main), mainProgram(), &difference),
+             qPrintable(difference));
+    QVERIFY2(memoryHolds(sim.cabinet5->memory(CabinetKernel::Unit::Indicator), indicatorProgram(), &difference),
+             qPrintable(difference));
+    QCOMPARE(sim.cabinet5->starts(), 1);
+}
+
+void TestFirmwareUpdate::aCabinetBlockRefusedForGoodAnywhereEndsWithoutAStart_data()
+{
+    addBlockPositions(int(cabinetOrder.size()));
+}
+
+void TestFirmwareUpdate::aCabinetBlockRefusedForGoodAnywhereEndsWithoutAStart()
+{
+    QFETCH(int, position);
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    for (int attempt = 0; attempt < 8; ++attempt)
+        sim.cabinet5->faults.errorAt.insert(position + attempt, 0x5A);
+    auto update = procedures(sim, sim.noConverter());
+
+    QCOMPARE(update->updateCabinets(5), FirmwareUpdate::Outcome::Failed);
+
+    const QString named = QStringLiteral("Ошибка записи блока 0x%1/5A")
+                              .arg(cabinetOrder[position].block, 4, 16, QLatin1Char('0'));
+    const QStringList errors = sim.ui.log.filter("Ошибка записи блока");
+    QCOMPARE(errors.size(), 8);
+    for (const QString &line : errors)
+        QVERIFY2(line == named, qPrintable(line));
+    QVERIFY(!sim.ui.log.contains("Запуск программ..."));
+    QVERIFY(!sim.written->contains(cabinetStart));
+    QCOMPARE(sim.cabinet5->starts(), 0);
+    QVERIFY(sim.written->endsWith(autoMode));
+}
+
+void TestFirmwareUpdate::aCollectorBlockRefusedOnceAnywhereIsWrittenAfterSynchronising_data()
+{
+    addBlockPositions(3);
+}
+
+void TestFirmwareUpdate::aCollectorBlockRefusedOnceAnywhereIsWrittenAfterSynchronising()
+{
+    QFETCH(int, position);
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    CollectorKernel &kernel = sim.collectorKernel();
+    kernel.faults.refusals = {position};
+    auto update = procedures(sim, sim.noConverter());
+
+    QCOMPARE(update->updateCollector(), FirmwareUpdate::Outcome::Written);
+
+    QCOMPARE(sim.ui.log, collectorLoaded + collectorIdentified + collectorSuccessTail);
+    QCOMPARE(kernel.receptions(), 4);
+    QCOMPARE(kernel.blocks(), imageBlocks("fwimg.col"));
+    QString difference;
+    QVERIFY2(memoryHolds(kernel.memory(), collectorProgram(), &difference), qPrintable(difference));
+    QCOMPARE(kernel.starts(), 1);
+}
+
+void TestFirmwareUpdate::aCollectorBlockRefusedForGoodAnywhereEndsWithoutAStart_data()
+{
+    addBlockPositions(3);
+}
+
+void TestFirmwareUpdate::aCollectorBlockRefusedForGoodAnywhereEndsWithoutAStart()
+{
+    QFETCH(int, position);
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    CollectorKernel &kernel = sim.collectorKernel();
+    for (int attempt = 0; attempt < 11; ++attempt)
+        kernel.faults.refusals.insert(position + attempt);
+    auto update = procedures(sim, sim.noConverter());
+
+    QCOMPARE(update->updateCollector(), FirmwareUpdate::Outcome::Failed);
+
+    const QStringList failed{QStringLiteral("Запись") + QString(position + 1, QLatin1Char('.')),
+                             QStringLiteral("Ошибка записи блока 0x%1").arg(position, 4, 16, QLatin1Char('0'))};
+    QCOMPARE(sim.ui.log, collectorLoaded + collectorIdentified + failed);
+    QCOMPARE(kernel.blocks(), imageBlocks("fwimg.col").mid(0, position));
+    QCOMPARE(kernel.starts(), 0);
+    QVERIFY(sim.written->endsWith(autoMode));
 }
 
 void TestFirmwareUpdate::losingTheLineBeforeTheLastBlockStartsNothing_data()

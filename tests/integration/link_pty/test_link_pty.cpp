@@ -5,17 +5,11 @@
 
 #include "link/link.h"
 #include "link/operatorui.h"
-#include "link/qtserialport.h"
-#include "support/simprocess.h"
+#include "support/simports.h"
 
 namespace {
 
 const QStringList reportEvery200ms = {"--report-ms", "200"};
-
-PortFactory realPorts()
-{
-    return [](const QString &) { return std::make_unique<QtSerialPortAdapter>(); };
-}
 
 }  // namespace
 
@@ -28,12 +22,13 @@ private slots:
         SimProcess sim(reportEvery200ms);
         const QString path = sim.path();
         QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
+        QList<SimProcess *> sims{&sim};
 
         QTemporaryDir dir;
         ScriptedOperator ui;
         LinkTimings timings;
         timings.silenceMs = 60000;
-        Link link(realPorts(), ui, timings);
+        Link link(portsWhileRunning(sims), ui, timings);
         link.setMeasurementLogPath(dir.filePath("incubator.bin"));
         link.setPort(path, "pty");
         QSignalSpy boxes(&link, &Link::boxLine);
@@ -43,8 +38,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(link.state(), Link::Open, 5000);
         QCOMPARE(ui.status, QString("pty: 460800 bps"));
 
-        // A request answered.
-        QVERIFY(link.cardClick());
+        // A request answered (the clock question: the card command would
+        // send the collector into its boot kernel).
+        QVERIFY(link.request(cmd::GetTime));
 
         // Unsolicited lines dispatched: a whole report cycle, card and clock.
         QTRY_VERIFY_WITH_TIMEOUT(boxes.count() >= 3, 5000);
@@ -56,7 +52,7 @@ private slots:
         // Reopened on request and still answered.
         link.reopenLink();
         QCOMPARE(link.state(), Link::Open);
-        QVERIFY(link.cardClick());
+        QVERIFY(link.request(cmd::GetTime));
 
         // The device goes away under the link: the read fails and says so.
         sim.process().terminate();
@@ -70,25 +66,30 @@ private slots:
         SimProcess second(reportEvery200ms);
         const QString secondPath = second.path();
         QVERIFY(!secondPath.isEmpty());
+        // The gone simulator's terminal is still held by this test, so the
+        // new one cannot have its number.
+        QVERIFY(secondPath != path);
+        sims << &second;
         link.setPort(secondPath, "pty");
         QTRY_COMPARE_WITH_TIMEOUT(link.state(), Link::Open, 5000);
-        QVERIFY(link.cardClick());
+        QVERIFY(link.request(cmd::GetTime));
         link.setClosing();
         second.stop();
     }
 
     void aRefusedCommandIsReportedAsAFailure()
     {
-        SimProcess sim(reportEvery200ms + QStringList{"--refuse", "21"});
+        SimProcess sim(reportEvery200ms + QStringList{"--refuse", "7"});
         const QString path = sim.path();
         QVERIFY(!path.isEmpty());
+        const QList<SimProcess *> sims{&sim};
         ScriptedOperator ui;
-        Link link(realPorts(), ui);
+        Link link(portsWhileRunning(sims), ui);
         link.setMeasurementLogPath(QString());
         link.setPort(path, "pty");
         link.startPump();
         QTRY_COMPARE_WITH_TIMEOUT(link.state(), Link::Open, 5000);
-        QVERIFY(!link.cardClick());
+        QVERIFY(!link.request(cmd::GetTime));
         link.setClosing();
         sim.stop();
     }

@@ -22,15 +22,21 @@ struct SensorSim
         t.pumpMs = 1;
         return t;
     }
-    // The sensor answers as soon as events run; the pauses only need to let
-    // them run.
+    // A quick device on a line at the real rate; the pauses leave it time
+    // to answer.
+    static LineTimings line() { return {LineTimings::lineRate, 1, 0}; }
     static SensorTimings sensorTimings() { return {1, 5, 1, 30}; }
 
     Collector collector;
     ScriptedOperator ui;
     std::shared_ptr<QByteArray> written = std::make_shared<QByteArray>();
-    Link link{[this](const QString &) { return std::make_unique<RecordingPort>(&collector, written); }, ui,
-              linkTimings()};
+    RecordingPort *port = nullptr;   // the link's, while open
+    Link link{[this](const QString &) {
+                  auto made = std::make_unique<RecordingPort>(&collector, written, line());
+                  port = made.get();
+                  return made;
+              },
+              ui, linkTimings()};
 
     explicit SensorSim(const QString &measurementLog = QString(), const CollectorConfig &config = CollectorConfig::quiet())
         : collector(config)
@@ -51,11 +57,18 @@ struct SensorSim
         return sensor;
     }
 
+    // Waits until everything written has reached the collector.
+    bool delivered()
+    {
+        return QTest::qWaitFor([this] { return link.state() == Link::Open && port && port->simulated().delivered(); },
+                               5000);
+    }
+
     // Lets written bytes reach the collector, then forgets what was written
     // and decoded so far.
     void settle()
     {
-        QTest::qWait(5);
+        delivered();
         written->clear();
         collector.clearLog();
     }

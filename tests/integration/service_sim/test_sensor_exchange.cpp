@@ -18,6 +18,8 @@ private slots:
     void aGoodRecordIsReadAsTheSensorKeepsIt();
     void aRecordWithABadChecksumIsReportedAndStillReturned();
     void aSilentSensorIsReportedAsNotAnswering();
+    void aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen_data();
+    void aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen();
     void withSeveralSensorsOnlyTheOneThatTakesBroadcastsAnswersAddress63();
     void aReadGetsTheWholeRecordFromAChattyCollector();
     void aWriteSendsTheRecordPacedAndTheSensorStoresIt();
@@ -86,7 +88,7 @@ void TestSensorExchange::aReadSelectsTheSensorThroughTheBridgeAndReturnsToAutoma
     SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     service.readRecord(address);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     // 'R' is 82.
     QCOMPARE(sim.traffic(), bridge + selecting(word) + QStringList{"bus 82"} + automatic);
@@ -141,12 +143,59 @@ void TestSensorExchange::aSilentSensorIsReportedAsNotAnswering()
     SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     const SensorService::ReadResult read = service.readRecord(5);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(read.outcome, SensorService::ReadOutcome::NoAnswer);
     QCOMPARE(sim.ui.messages, QStringList{"Устройство не отвечает!"});
     QCOMPARE(sim.traffic().mid(sim.traffic().size() - 2), automatic);
     QVERIFY(!sim.link.portHeld());
+}
+
+// Pulls the collector's cable when the read command reaches the bus.
+class CablePuller : public BusDevice
+{
+public:
+    explicit CablePuller(Collector &collector) : collector_(collector) {}
+    int busAddress() const override { return 5; }
+    void busByte(quint8 byte, const Reply &) override
+    {
+        if (byte == 'R')
+            collector_.setDisconnected(true);
+    }
+
+private:
+    Collector &collector_;
+};
+
+void TestSensorExchange::aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen_data()
+{
+    QTest::addColumn<bool>("linkNoticed");
+    QTest::newRow("the port is reopened when the cable is back") << true;
+    QTest::newRow("the cable is back before the link noticed") << false;
+}
+
+void TestSensorExchange::aReadThatEndsWithTheLineDownOwesAutomaticModeToTheNextOpen()
+{
+    QFETCH(bool, linkNoticed);
+    SensorSim sim;
+    sim.collector.addBusDevice(std::make_shared<CablePuller>(sim.collector));
+    QVERIFY(sim.waitOpen());
+    SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
+
+    QCOMPARE(service.readRecord(5).outcome, SensorService::ReadOutcome::NoAnswer);
+    // The collector was left in bridge mode: "Авто" could not go out.
+    QCOMPARE(sim.collector.mode(), Collector::Mode::Bridge);
+    QVERIFY(sim.link.autoModeOwed());
+    QVERIFY(sim.ui.log.isEmpty());
+    if (linkNoticed)
+        QTRY_COMPARE(sim.link.state(), Link::Closed);
+
+    sim.collector.clearLog();
+    sim.collector.setDisconnected(false);
+    QTRY_COMPARE(sim.collector.mode(), Collector::Mode::Auto);
+    QCOMPARE(sim.traffic().mid(0, 2), automatic);
+    QCOMPARE(sim.ui.log, QStringList{QStringLiteral("Сборщик возвращен в режим \"Авто\".")});
+    QVERIFY(!sim.link.autoModeOwed());
 }
 
 void TestSensorExchange::withSeveralSensorsOnlyTheOneThatTakesBroadcastsAnswersAddress63()
@@ -180,9 +229,8 @@ void TestSensorExchange::aReadGetsTheWholeRecordFromAChattyCollector()
     SensorSim sim(QString(), chatty);
     sim.addSensor(5, sampleRecord(5));
     QVERIFY(sim.waitOpen());
-    SensorTimings slow = SensorSim::sensorTimings();
-    slow.replyMs = 5;   // several report periods between the command and the answer
-    SensorService service(sim.link, sim.ui, slow);
+    // Many report periods pass between the command and the answer.
+    SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     for (int i = 0; i < 20; ++i) {
         const SensorService::ReadResult read = service.readRecord(5);
@@ -207,7 +255,7 @@ void TestSensorExchange::aWriteSendsTheRecordPacedAndTheSensorStoresIt()
     rows[5] = "-7,25e+01";
 
     QCOMPARE(service.writeRecord(2, rows), SensorService::WriteOutcome::Written);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.messages, QStringList{"Данные записаны. CRC - OK."});
     QVERIFY(sim.ui.questions.isEmpty());
@@ -261,7 +309,7 @@ void TestSensorExchange::aMismatchingNumberIsConfirmedAndNoSendsNothing()
     sim.ui.answer = false;
 
     QCOMPARE(service.writeRecord(63, validRows("5")), SensorService::WriteOutcome::Declined);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.questions, QStringList{"Номер датчика не совпадает!\nТочно записать?"});
     QVERIFY(sim.written->isEmpty());
@@ -305,7 +353,7 @@ void TestSensorExchange::aRowThatIsNotANumberStopsTheWriteBeforeAnythingIsSent()
     rows[row] = text;
 
     QCOMPARE(service.writeRecord(5, rows), SensorService::WriteOutcome::Invalid);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.messages, QStringList{message});
     QVERIFY(sim.written->isEmpty());
@@ -336,7 +384,7 @@ void TestSensorExchange::aWriteWithoutAGoodAnswerIsReported()
     SensorService service(sim.link, sim.ui, SensorSim::sensorTimings());
 
     QCOMPARE(int(service.writeRecord(5, sampleRows(5))), outcome);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     QCOMPARE(sim.ui.messages, QStringList{message});
     QCOMPARE(sim.traffic().mid(sim.traffic().size() - 2), automatic);
@@ -398,7 +446,7 @@ void TestSensorExchange::resetWithAddressingOffReachesEverySensor()
     sim.settle();
 
     service.resetSensor(63);
-    QTest::qWait(5);
+    QVERIFY(sim.delivered());
 
     // 'e' is 101; no mode command before or after.
     QCOMPARE(sim.traffic(), QStringList({"bus 383", "bus 383", "bus 101"}));

@@ -32,9 +32,11 @@ QByteArray exchange(QtSerialPortAdapter &port, const QByteArray &request, int wa
     return "no reply";
 }
 
-QByteArray cardRequest()
+// The clock question; the card command would send the collector into its
+// boot kernel.
+QByteArray clockRequest()
 {
-    return wire::command(8) + wire::command(8) + wire::command(21);
+    return wire::command(8) + wire::command(8) + wire::command(7);
 }
 
 QByteArray temporaryControlRequest(quint8 cabinet, bool goodChecksum)
@@ -69,7 +71,7 @@ void TestCollectorSimPty::answersThroughTheRealSerialPortAcrossAReopen()
         QVERIFY2(port.open(path), qPrintable(port.errorText()));
         QVERIFY(port.configure(460800));
         port.purge();
-        QCOMPARE(exchange(port, cardRequest()), QByteArray("%A"));
+        QCOMPARE(exchange(port, clockRequest()), QByteArray("%A"));
         QCOMPARE(exchange(port, temporaryControlRequest(1, true)), QByteArray("%A"));
         QCOMPARE(exchange(port, temporaryControlRequest(1, false)), QByteArray("%N"));
         port.close();
@@ -83,9 +85,10 @@ void TestCollectorSimPty::faultSwitchesOnTheCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("waitMs");
-    QTest::newRow("a refused card command gets N") << QStringList{"--refuse", "21"} << QByteArray("%N") << 20000;
-    QTest::newRow("another refused command leaves the card alone")
-        << QStringList{"--refuse", "7", "--no-card", "--no-time", "--gsm-chatter"} << QByteArray("%A") << 20000;
+    QTest::newRow("a refused clock question gets N") << QStringList{"--refuse", "7"} << QByteArray("%N") << 20000;
+    QTest::newRow("another refused command leaves the clock question alone")
+        << QStringList{"--refuse", "21", "--no-card", "--no-time", "--gsm-chatter"} << QByteArray("%A") << 20000;
+    QTest::newRow("an instant line answers") << QStringList{"--instant"} << QByteArray("%A") << 20000;
     QTest::newRow("a paced line still answers") << QStringList{"--pace"} << QByteArray("%A") << 20000;
     // Waiting longer could only make this case stricter.
     QTest::newRow("a silent collector answers nothing") << QStringList{"--silent"} << QByteArray("no reply") << 1500;
@@ -102,7 +105,7 @@ void TestCollectorSimPty::faultSwitchesOnTheCommandLine()
     QtSerialPortAdapter port;
     QVERIFY2(port.open(path), qPrintable(port.errorText()));
     QVERIFY(port.configure(460800));
-    QCOMPARE(exchange(port, cardRequest(), waitMs), reply);
+    QCOMPARE(exchange(port, clockRequest(), waitMs), reply);
 }
 
 void TestCollectorSimPty::endsCleanlyOnSigterm()

@@ -38,7 +38,8 @@ public:
 
     QList<Arrival> script;
     QList<QByteArray> writes;
-    int purges = 0;
+    int purges = 0;     // both directions
+    int discards = 0;   // input only
     int flushes = 0;
     int reads = 0;
     bool opened = true;
@@ -52,6 +53,11 @@ public:
     void purge() override
     {
         ++purges;
+        queue_.clear();
+    }
+    void discardInput() override
+    {
+        ++discards;
         queue_.clear();
     }
     qint64 read(char *buffer, qint64 maxSize) override

@@ -144,7 +144,8 @@ void TestBootKernel::syncStopsOnceAReadBeginsWith0x10()
     QVERIFY(rig.client.syncBootKernel());
     QCOMPARE(rig.port.writes, QList<QByteArray>(3, syncFillerPass));
     QCOMPARE(rig.port.reads, 3);
-    QCOMPARE(rig.port.purges, 2);   // before the first pass and after success
+    QCOMPARE(rig.port.discards, 2);   // before the first pass and after success
+    QCOMPARE(rig.port.purges, 0);     // never the output side: it may still hold the fillers
     QCOMPARE(rig.clock.now, 3 * 10 + 300);
 }
 
@@ -154,7 +155,8 @@ void TestBootKernel::aSilentKernelIsNotInStepAfterAThousandPasses()
     QVERIFY(!rig.client.syncBootKernel());
     QCOMPARE(rig.port.writes.size(), 1000);
     QCOMPARE(rig.port.reads, 1000);
-    QCOMPARE(rig.port.purges, 1 + 100);   // once at the start, then after every tenth pass
+    QCOMPARE(rig.port.discards, 1 + 100);   // once at the start, then after every tenth pass
+    QCOMPARE(rig.port.purges, 0);
 }
 
 void TestBootKernel::theConfigurationReplyIsAssembledFromPieces()

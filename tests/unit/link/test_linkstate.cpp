@@ -18,6 +18,8 @@ LinkTimings fastTimings()
 }
 
 const QByteArray resetPair("\x88\xE1", 2);
+// The collector's bus word 320, then cmdAuto.
+const QByteArray autoMode = QByteArray::fromHex("80CA81E1");
 const QByteArray cardPair("\x95\xE1", 2);
 
 // Answers every cardClick request with the given reply lines.
@@ -217,6 +219,68 @@ private slots:
         QFile log(dir.filePath("incubator.bin"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(), QByteArray("0123456789AB"));
+    }
+
+    void bothDirectionsArePurgedOnlyWhenThePortOpens()
+    {
+        openLink();
+        QCOMPARE(port->purges, 1);
+        link->flushPort();
+        link->reopenLink();
+        QCOMPARE(port->purges, 2);
+        QCOMPARE(port->inputDiscards, 0);
+    }
+
+    void aPartLineLeftFromBeforeAReopenDoesNotSwallowTheReply()
+    {
+        openLink();
+        port->incoming = "%BOX: 3,";   // cut off by the reopen
+        QTRY_COMPARE(link->protocol().pendingLine(), QByteArray("%BOX: 3,"));
+        link->reopenLink();
+        answerCard(*port, "%A\r\n");
+        QVERIFY(link->cardClick());
+    }
+
+    void autoModeThatCannotBeDeliveredIsSentFirstAtTheNextOpen_data()
+    {
+        QTest::addColumn<bool>("portOpen");
+        QTest::addColumn<bool>("flushWorks");
+        QTest::addColumn<bool>("owed");
+        QTest::newRow("delivered: nothing owed") << true << true << false;
+        QTest::newRow("the port is closed") << false << true << true;
+        QTest::newRow("the driver cannot send") << true << false << true;
+    }
+
+    void autoModeThatCannotBeDeliveredIsSentFirstAtTheNextOpen()
+    {
+        QFETCH(bool, portOpen);
+        QFETCH(bool, flushWorks);
+        QFETCH(bool, owed);
+        openLink();
+        if (!portOpen) {
+            port->readFails = true;
+            QTRY_COMPARE(link->state(), Link::Closed);
+            port->openSucceeds = false;
+        }
+        port->flushSucceeds = flushWorks;
+
+        link->sendAutoMode();
+        QCOMPARE(link->autoModeOwed(), owed);
+
+        // The port comes back.
+        port->readFails = false;
+        port->openSucceeds = true;
+        port->flushSucceeds = true;
+        if (portOpen)
+            link->reopenLink();
+        QTRY_COMPARE(link->state(), Link::Open);
+        // Written once when asked (unless the port was closed), and once more
+        // when it was owed, as the first bytes of the new open.
+        QCOMPARE(port->written.count(autoMode), int(portOpen) + int(owed));
+        if (owed)
+            QVERIFY(port->written.endsWith(autoMode));
+        QVERIFY(!link->autoModeOwed());
+        QCOMPARE(ui->log.contains(QStringLiteral("Сборщик возвращен в режим \"Авто\".")), owed);
     }
 
     void closingEndsEveryWait()

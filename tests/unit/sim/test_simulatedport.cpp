@@ -31,6 +31,9 @@ private slots:
     void collectorStateSurvivesACloseAndReopen();
     void onlyOnePortHoldsTheCollector();
     void pacedTransferArrivesWholeAndInOrder();
+    void onTheLineAFlushWaitsUntilEverythingHasLeft();
+    void aPurgeDropsWhatHasNotLeftAndADiscardOfInputNothingWritten_data();
+    void aPurgeDropsWhatHasNotLeftAndADiscardOfInputNothingWritten();
     void factoryServesTheDemonstrationCollector();
 };
 
@@ -60,7 +63,7 @@ void TestSimulatedPort::opensOnlySimulatorPaths()
 void TestSimulatedPort::writesReachTheCollectorFromTheEventLoopOrAFlush()
 {
     Collector collector(CollectorConfig::quiet());
-    SimulatedPort port(&collector);
+    SimulatedPort port(&collector, LineTimings::instant());
     QVERIFY(port.open(QStringLiteral("sim:test")));
     QVERIFY(port.configure(460800));
     QCOMPARE(port.baudRate(), 460800);
@@ -82,7 +85,7 @@ void TestSimulatedPort::writesReachTheCollectorFromTheEventLoopOrAFlush()
 void TestSimulatedPort::readTakesAtMostWhatWasAskedAndNeverBlocks()
 {
     SimFixture sim;
-    SimulatedPort port(&sim.collector);
+    SimulatedPort port(&sim.collector, LineTimings::instant());
     char buffer[8] = {};
     QCOMPARE(port.read(buffer, sizeof buffer), qint64(-1));  // not open
     QVERIFY(port.open(QStringLiteral("sim:test")));
@@ -131,14 +134,14 @@ void TestSimulatedPort::collectorStateSurvivesACloseAndReopen()
     config.cabinets = {{5, 0x05}};
     Collector collector(config);
     {
-        SimulatedPort port(&collector);
+        SimulatedPort port(&collector, LineTimings::instant());
         QVERIFY(port.open(QStringLiteral("sim:test")));
         port.write(hexBytes("88 E1 88 E1 85 A0 9F A3 83 A2 97 E1"));  // cabinet 5, temporary control on
         QByteArray got;
         QTRY_VERIFY((got += readAll(port)).size() >= 4);
         QCOMPARE(got, QByteArray("%A\r\n"));
     }
-    SimulatedPort port(&collector);
+    SimulatedPort port(&collector, LineTimings::instant());
     QVERIFY(port.open(QStringLiteral("sim:test")));
     collector.sendReportCycle();
     QCOMPARE(readAll(port), QByteArray("%BOX: 0,0\r\n%BOX: 5,13\r\n%BOX: 64,0\r\n"));
@@ -158,8 +161,7 @@ void TestSimulatedPort::onlyOnePortHoldsTheCollector()
 void TestSimulatedPort::pacedTransferArrivesWholeAndInOrder()
 {
     SimFixture sim;
-    SimulatedPort port(&sim.collector);
-    port.setPacing(46080);
+    SimulatedPort port(&sim.collector, LineTimings());
     QVERIFY(port.open(QStringLiteral("sim:test")));
     QByteArray block;
     for (int i = 0; i < 4000; ++i)
@@ -169,6 +171,62 @@ void TestSimulatedPort::pacedTransferArrivesWholeAndInOrder()
     QByteArray got;
     QTRY_VERIFY_WITH_TIMEOUT((got += readAll(port)).size() >= block.size() + 4, 20000);
     QCOMPARE(got, block + "%A\r\n");
+}
+
+void TestSimulatedPort::onTheLineAFlushWaitsUntilEverythingHasLeft()
+{
+    Collector collector(CollectorConfig::quiet());
+    SimulatedPort port(&collector, LineTimings());
+    QVERIFY(port.open(QStringLiteral("sim:test")));
+    QByteArray resets;
+    for (int i = 0; i < 2000; ++i)
+        resets += hexBytes("88 E1");
+    port.write(resets);
+    QCOMPARE(port.queuedForDevice(), resets.size());
+    QVERIFY(port.flush());
+    QCOMPARE(port.queuedForDevice(), 0);
+    // Everything has left; the collector takes it at its next look.
+    QTRY_COMPARE(collector.log().size(), 2000);
+}
+
+void TestSimulatedPort::aPurgeDropsWhatHasNotLeftAndADiscardOfInputNothingWritten_data()
+{
+    QTest::addColumn<bool>("purgeBoth");
+    QTest::newRow("a purge of both directions loses what is still queued") << true;
+    QTest::newRow("discarding the input loses nothing written") << false;
+}
+
+void TestSimulatedPort::aPurgeDropsWhatHasNotLeftAndADiscardOfInputNothingWritten()
+{
+    QFETCH(bool, purgeBoth);
+    Collector collector(CollectorConfig::quiet());
+    SimulatedPort port(&collector, LineTimings());
+    QVERIFY(port.open(QStringLiteral("sim:test")));
+    constexpr int count = 2000;   // about 90 ms on the line
+    QByteArray resets;
+    for (int i = 0; i < count; ++i)
+        resets += hexBytes("88 E1");
+    port.write(resets);
+    // Part of it is on its way, part still queued.
+    QTRY_VERIFY(port.queuedForDevice() < resets.size());
+    QVERIFY(port.queuedForDevice() > 0);
+    if (purgeBoth)
+        port.purge();
+    else
+        port.discardInput();
+
+    // The card question after it is answered once everything before it arrived.
+    port.write(hexBytes("95 E1"));
+    QVERIFY(port.flush());
+    QByteArray got;
+    QTRY_VERIFY((got += readAll(port)).contains("%A\r\n"));
+    const qsizetype arrived = collector.log().size() - 1;
+    if (purgeBoth) {
+        QVERIFY(arrived > 0);
+        QVERIFY(arrived < count);
+    } else {
+        QCOMPARE(arrived, count);
+    }
 }
 
 void TestSimulatedPort::factoryServesTheDemonstrationCollector()

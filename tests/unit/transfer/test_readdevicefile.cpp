@@ -3,6 +3,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "link/crc16.h"
+#include "support/fakeport.h"
 #include "transferfixture.h"
 
 namespace {
@@ -72,6 +74,8 @@ private slots:
     void aCacheFileThatCannotBeWrittenFailsTheRead();
     void anExistingCopyIsReplacedUnderItsRealName();
     void anUnknownFileIsRefusedByTheCollector();
+    void theRestOfABrokenStreamIsNeverTakenForAReply_data();
+    void theRestOfABrokenStreamIsNeverTakenForAReply();
 };
 
 void TestReadDeviceFile::attemptsAndRepeats_data()
@@ -407,6 +411,87 @@ void TestReadDeviceFile::anUnknownFileIsRefusedByTheCollector()
     QCOMPARE(f.commands(13), 5);
     QCOMPARE(f.commands(17), 0);
     QCOMPARE(f.ui.questions.size(), 1);
+}
+
+
+void TestReadDeviceFile::theRestOfABrokenStreamIsNeverTakenForAReply_data()
+{
+    QTest::addColumn<bool>("restComes");
+    QTest::newRow("the rest keeps coming after the break") << true;
+    QTest::newRow("nothing more comes: the quiet line ends the wait") << false;
+}
+
+// A collector whose first stream breaks at its first checksum pair and goes
+// on sending the rest of it, piece by piece as a line would, while the
+// program already starts its next attempt. The data is full of lines that
+// read as refusals.
+void TestReadDeviceFile::theRestOfABrokenStreamIsNeverTakenForAReply()
+{
+    QFETCH(bool, restComes);
+    QByteArray data;
+    while (data.size() < 40000)
+        data += QByteArray("\n%N\n") + QByteArray::number(data.size());
+    data.truncate(40000);
+    // The stream as the collector sends it: a pair after data byte 16383,
+    // 32767 and the last, each the crc16 of everything so far, low byte first.
+    QByteArray stream;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        stream += data[i];
+        if ((i + 1) % 16384 == 16383 || i + 1 == data.size()) {
+            const quint16 crc = crc16(data.left(i + 1));
+            stream += char(crc & 0xFF);
+            stream += char(crc >> 8);
+        }
+    }
+    const QByteArray broken = stream.left(16383) + "\x00\x00";
+    QByteArray rest = restComes ? stream.mid(16385) : QByteArray();
+
+    auto port = std::make_shared<FakePortState>();
+    QTimer line;   // the rest of the broken stream, 512 bytes every 5 ms
+    QObject::connect(&line, &QTimer::timeout, [&] {
+        port->incoming += rest.left(512);
+        rest.remove(0, 512);
+        if (rest.isEmpty())
+            line.stop();
+    });
+    int reads = 0;
+    int opens = 0;
+    port->onWrite = [&](FakePortState &s, const QByteArray &bytes) {
+        const QByteArray reply = "%A\r\n";
+        if (bytes == QByteArray::fromHex("8DE1")) {   // open
+            ++opens;
+            s.incoming += reply;
+        } else if (bytes == QByteArray::fromHex("91E1") || bytes == QByteArray::fromHex("8EE1")) {   // seek, close
+            s.incoming += reply;
+        } else if (bytes == QByteArray::fromHex("90E1")) {   // read
+            s.incoming += "%D:40000\r" + (reads++ == 0 ? broken : stream);
+            if (reads == 1)
+                line.start(5);
+        }
+    };
+    QTemporaryDir dir;
+    QDir(dir.path()).mkdir(QStringLiteral("cache"));
+    RecordingOperator ui;
+    LinkTimings timings = fastTimings();
+    timings.quietGapMs = 500;   // far longer than the pieces are apart, however slow the machine
+    Link link(fakePortFactory(port), ui, timings);
+    link.setMeasurementLogPath(QString());
+    link.setPort(QStringLiteral("/dev/ttyX"), QStringLiteral("COM7"));
+    link.startPump();
+    FileTransfer transfer(link, ui);
+    transfer.setCacheFolder(dir.filePath(QStringLiteral("cache")));
+    QVERIFY(link.waitUntil([&] { return link.state() == Link::Open; }));
+
+    QVERIFY(transfer.readDeviceFile(QStringLiteral("24-05-17.INC")));
+    // One broken attempt and one good one.
+    QCOMPARE(opens, 2);
+    QCOMPARE(reads, 2);
+    QFile cached(dir.filePath(QStringLiteral("cache/24-05-17.INC")));
+    QVERIFY(cached.open(QIODevice::ReadOnly));
+    QVERIFY(cached.readAll() == data);
+    QVERIFY(ui.questions.isEmpty());
+    QVERIFY(!link.discardingStream());
+    link.setClosing();
 }
 
 QTEST_GUILESS_MAIN(TestReadDeviceFile)

@@ -64,7 +64,7 @@ struct TransferFixture
     Collector collector{CollectorConfig::quiet()};
     SimCard *card = new SimCard(collector);
     int opens = 0;
-    int pacing = 0;
+    LineTimings line = LineTimings::instant();   // these tests are about the stream, not the line
     std::unique_ptr<Link> link;
     std::unique_ptr<FileTransfer> transfer;
 
@@ -74,9 +74,7 @@ struct TransferFixture
         link = std::make_unique<Link>(
             [this](const QString &) {
                 ++opens;
-                auto port = std::make_unique<SimulatedPort>(&collector);
-                port->setPacing(pacing);
-                return port;
+                return std::make_unique<SimulatedPort>(&collector, line);
             },
             ui, timings);
         link->setMeasurementLogPath(QString());
