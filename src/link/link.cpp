@@ -445,6 +445,9 @@ bool Link::flushPort()
 void Link::beginExchange()
 {
     waitWhileGsmTalks();
+    // The rest of a broken stream must not be taken for this request's reply.
+    if (staleLeft_ > 0)
+        prepareAttempt();
     readRetries_ = 0;
     ack_ = nak_ = false;
     receivingFile_ = false;

@@ -81,7 +81,6 @@ struct MainWindowFixture
     ScriptedOperator ui;
     Collector collector{CollectorConfig::quiet()};
     SimCard *card = new SimCard(collector);
-    int pacing = 0;
     std::unique_ptr<Link> link;
     std::unique_ptr<TForm1> form;
 
@@ -94,9 +93,8 @@ struct MainWindowFixture
         form = std::make_unique<TForm1>(false);
         link = std::make_unique<Link>(
             [this](const QString &) {
-                auto port = std::make_unique<SimulatedPort>(&collector);
-                port->setPacing(pacing);
-                return port;
+                // The line model: bytes leave at the line rate, the collector polls.
+                return std::make_unique<SimulatedPort>(&collector);
             },
             ui, t);
         link->setMeasurementLogPath(QString());

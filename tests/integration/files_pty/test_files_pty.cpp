@@ -3,6 +3,8 @@
 // serial port code.
 #include <QtTest>
 
+#include "link/cp1251.h"
+#include "tasks/taskfilebuilder.h"
 #include "support/clirun.h"
 #include "support/simprocess.h"
 #include "tools/statgen/statgen.h"
@@ -128,10 +130,18 @@ void TestFilesPty::anUploadedTaskFileIsReadBackTheSame()
     QTemporaryDir work;
     QVERIFY(QDir(work.path()).mkdir("data"));
     QVERIFY(QDir(work.path()).mkdir("cache"));
-    QByteArray task(1000, Qt::Uninitialized);
-    for (int i = 0; i < task.size(); ++i)
-        task[i] = char(i * 13 + 5);
-    QVERIFY(writeFile(work.filePath("data/rule.bin"), task));
+    // A task file the upload accepts, of several blocks: every cabinet of the
+    // bus with a stage of its own day.
+    QList<CabinetTaskSource> cabinets;
+    for (int number = 1; number <= 63; ++number) {
+        const QString day = QStringLiteral("%1.07.2026").arg(1 + number % 28, 2, 10, QLatin1Char('0'));
+        const QString line = QStringLiteral("  01 д. 00 час., \t37.5°C 55%, \t%1 10:00 \t%1 22:00").arg(day);
+        cabinets.append({number, QList<QByteArray>{cp1251::encode(line)}});
+    }
+    const std::optional<QByteArray> task = buildTaskFile(cabinets);
+    QVERIFY(task);
+    QVERIFY2(task->size() > 3 * 256, qPrintable(QString::number(task->size())));
+    QVERIFY(writeFile(work.filePath("data/rule.bin"), *task));
 
     SimProcess sim({QStringLiteral("--card"), card.path(), QStringLiteral("--report-ms"), QStringLiteral("200")});
     const QString port = sim.path();
@@ -141,7 +151,7 @@ void TestFilesPty::anUploadedTaskFileIsReadBackTheSame()
     QVERIFY2(upload.exitCode == 0, qPrintable(upload.err));
     const CliRun fetch = runCli(port, {QStringLiteral("fetch"), QStringLiteral("RULE.BIN")}, work.path());
     QVERIFY2(fetch.exitCode == 0, qPrintable(fetch.err));
-    QVERIFY(readFile(work.filePath("cache/RULE.BIN")) == task);
+    QVERIFY(readFile(work.filePath("cache/RULE.BIN")) == *task);
 }
 
 QTEST_GUILESS_MAIN(TestFilesPty)
