@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <cstring>
 #include <utility>
@@ -162,8 +163,14 @@ bool SimulatedPort::flush()
     const qint64 limit = qint64(perByteMs_) * driverQueue_.pending() + constantMs_;
     QElapsedTimer clock;
     clock.start();
-    while (driverQueue_.pending() > 0 && clock.elapsed() < limit && !unplugged())
+    // The wait runs the event loop, in which the link may close and delete
+    // this very port (a reopen asked for meanwhile).
+    const QPointer<SimulatedPort> self(this);
+    while (driverQueue_.pending() > 0 && clock.elapsed() < limit && !unplugged()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (!self)
+            return false;
+    }
     return driverQueue_.pending() == 0;
 }
 

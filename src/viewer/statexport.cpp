@@ -4,6 +4,7 @@
 #include "viewer/daypicture.h"
 #include "viewer/statdocument.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
@@ -95,9 +96,17 @@ bool writePng(const DaySeries &s, const QString &title, QSize size, const QStrin
                            .arg(daypicture::maximumSide);
         return false;
     }
-    const QImage image = daypicture::render(s, title, size);
-    return savefile::save(outFile, [&image](QIODevice &out) { return QImageWriter(&out, "png").write(image); },
-                          message);
+    // Encoded in memory first: the PNG encoder leaks a buffer when its device
+    // fails, and the disk is the save routine's to check.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(daypicture::render(s, title, size))) {
+        if (message)
+            *message = QStringLiteral("Не удалось построить рисунок PNG");
+        return false;
+    }
+    return savefile::save(outFile, png, message);
 }
 
 bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message)
