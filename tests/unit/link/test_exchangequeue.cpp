@@ -156,6 +156,81 @@ private slots:
         QVERIFY(again.granted());
     }
 
+    // Controls that would start another exchange are off exactly while a
+    // long one runs; the one that ends the running exchange stays on.
+    void controlsAreOffWhileALongExchangeRuns()
+    {
+        ExchangeQueue queue;
+        QObject readButton;
+        QObject stopButton;
+        bindToLongExchanges(queue, &readButton);
+        bindToLongExchanges(queue, &stopButton, "measurement");
+        QCOMPARE(readButton.property("enabled"), QVariant(true));
+        QSignalSpy longSpy(&queue, &ExchangeQueue::longRunningChanged);
+
+        queue.run([&] {
+            QVERIFY(!queue.longRunning());
+            QCOMPARE(readButton.property("enabled"), QVariant(true));   // a short one: a click waits its turn
+        }, "refresh");
+        QCOMPARE(longSpy.size(), 0);
+
+        struct Row
+        {
+            const char *key;
+            bool stopOn;
+        };
+        for (const Row &row : {Row{"upload", false}, Row{"measurement", true}}) {
+            queue.run([&] {
+                QVERIFY(queue.longRunning());
+                QCOMPARE(readButton.property("enabled"), QVariant(false));
+                QCOMPARE(stopButton.property("enabled"), QVariant(row.stopOn));
+            }, row.key, nullptr, ExchangeQueue::Span::Long);
+            QCOMPARE(readButton.property("enabled"), QVariant(true));
+            QCOMPARE(stopButton.property("enabled"), QVariant(true));
+        }
+        QCOMPARE(longSpy.size(), 4);
+    }
+
+    // Measurement mode holds the collector from switching on to switching
+    // off, across returns to the event loop: what is asked for meanwhile
+    // waits, and runs once the hold is released.
+    void aKeptExchangeHoldsTheCollectorUntilReleased()
+    {
+        ExchangeQueue queue;
+        ExchangeHold hold;
+        QVERIFY(!queue.keep().held());   // nothing runs: nothing to keep
+        queue.run([&] {
+            hold = queue.keep();
+            QVERIFY(!queue.keep().held());   // kept once
+        }, "measurement", nullptr, ExchangeQueue::Span::Long);
+        QVERIFY(hold.held());
+        QVERIFY(queue.busy());
+        QVERIFY(queue.longRunning());
+        int refreshes = 0;
+        QVERIFY(!queue.run([&] { ++refreshes; }, "refresh"));
+        QVERIFY(!ExchangeGrant(queue).granted());
+        QTest::qWait(20);
+        QCOMPARE(refreshes, 0);
+
+        hold.release();
+        QVERIFY(!hold.held());
+        QTRY_COMPARE(refreshes, 1);
+        QVERIFY(!queue.busy());
+        QVERIFY(!queue.longRunning());
+        hold.release();   // twice is harmless
+        QVERIFY(ExchangeGrant(queue).granted());
+
+        // A hold dropped before its job returns leaves the release to the job.
+        QSignalSpy busy(&queue, &ExchangeQueue::busyChanged);
+        queue.run([&] {
+            ExchangeHold brief = queue.keep();
+            brief.release();
+            QVERIFY(queue.busy());
+        });
+        QVERIFY(!queue.busy());
+        QCOMPARE(busy.size(), 2);
+    }
+
     void aClosingProgramForgetsWaitingExchanges()
     {
         openLink();
