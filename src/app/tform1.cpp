@@ -69,7 +69,7 @@ void TForm1::buildToolBars()
     bar1->setMovable(false);
     bar1->addAction(QStringLiteral("Редактор заданий"), this, &TForm1::Button15Click);
     bar1->addSeparator();
-    bar1->addAction(QStringLiteral("Выбрать порт подключения устройства сбора"), this, &TForm1::Button14Click);
+    portAction_ = bar1->addAction(QStringLiteral("Выбрать порт подключения устройства сбора"), this, &TForm1::Button14Click);
 
     auto *bar2 = addToolBar(QStringLiteral("spSkinToolBar2"));
     bar2->setObjectName(QStringLiteral("spSkinToolBar2"));
@@ -111,6 +111,7 @@ void TForm1::buildPages()
     spSkinTabSheet2->setObjectName(QStringLiteral("spSkinTabSheet2"));
     auto *service = new QVBoxLayout(spSkinTabSheet2);
     auto *portButton = new QPushButton(QStringLiteral("Порт"));
+    portButton_ = portButton;
     portButton->setObjectName(QStringLiteral("Button14"));
     connect(portButton, &QPushButton::clicked, this, &TForm1::Button14Click);
     serviceRow_ = new QHBoxLayout;
@@ -188,6 +189,12 @@ void TForm1::attachLink(Link *link)
 
     clock_ = new DeviceClock(*link_, *operator_, this);
     connect(clockAction_, &QAction::triggered, clock_, &DeviceClock::Button11Click);
+    // Choosing a port or setting the clock would wait behind a long exchange
+    // or break into it: both are off while one runs.
+    for (QObject *control : {static_cast<QObject *>(clockAction_), static_cast<QObject *>(portAction_),
+                             static_cast<QObject *>(portButton_)})
+        if (control)
+            bindToLongExchanges(link_->exchanges(), control);
 }
 
 void TForm1::attachWindows(TFlash *flash, TportSelect *portSelect, QWidget *rule, TViewer *viewer)
@@ -243,9 +250,8 @@ void TForm1::Button14Click()
         choiceChanged_ = true;
     }
     if (link_) {
-        link_->setPort(choice_.path, choice_.friendly);
         link_->setOpenSuspended(false);
-        link_->requestReopen();
+        link_->changePort(choice_.path, choice_.friendly);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "portsettings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <memory>
 
 class CabinetGrid;
@@ -80,6 +81,8 @@ private:
     std::unique_ptr<WidgetOperator> operator_;
 
     QAction *clockAction_ = nullptr;
+    QAction *portAction_ = nullptr;
+    QPointer<QWidget> portButton_;   // the service row's, until the service page replaces it
     QLineEdit *time = nullptr;
     QToolButton *card = nullptr;
     QToolButton *rule = nullptr;

@@ -45,7 +45,9 @@ protected:
         grid_.menuDelay_.stop();
         doubleClicked_ = true;
         grid_.select(e->position().toPoint());
-        grid_.N2Click();
+        // The double click is the menu's "Загрузить статистику", and off when it is.
+        if (grid_.N2->isEnabled())
+            grid_.N2Click();
     }
 
 private:
@@ -102,7 +104,10 @@ CabinetGrid::CabinetGrid(Link &link, OperatorUi &ui, QWidget *parent) : QWidget(
     N3 = pop->addAction(QStringLiteral("Поставить на временный контроль"), this, &CabinetGrid::N3Click);
     N1 = pop->addAction(QStringLiteral("Снять с временного контроля"), this, &CabinetGrid::N1Click);
     pop->addSeparator();
-    pop->addAction(QStringLiteral("Загрузить статистику"), this, &CabinetGrid::N2Click);
+    N2 = pop->addAction(QStringLiteral("Загрузить статистику"), this, &CabinetGrid::N2Click);
+    // Each of them talks to the collector: off while a long exchange holds it.
+    for (QAction *action : {N3, N1, N2})
+        bindToLongExchanges(link_.exchanges(), action);
 
     // A menu opened at the first click would take the second one of a double click.
     menuDelay_.setSingleShot(true);

@@ -54,6 +54,7 @@ private:
     QAction *N11 = nullptr;
     QAction *N3 = nullptr;
     QAction *N1 = nullptr;
+    QAction *N2 = nullptr;
     QTimer Timer1;
     QTimer menuDelay_;
     QPoint menuPoint_;

@@ -65,7 +65,7 @@ FilesPage::FilesPage(Link &link, OperatorUi &ui, QWidget *parent)
     connect(&lists_, &FileLists::cacheRelisted, this, &FilesPage::onCacheRelisted);
     connect(&lists_, &FileLists::dirLineHandled, this, &FilesPage::updateFileButtons);
     connect(&link_, &Link::exchangeStateChanged, this, &FilesPage::updateFileButtons);
-    connect(&link_.exchanges(), &ExchangeQueue::busyChanged, this, &FilesPage::updateFileButtons);
+    connect(&link_.exchanges(), &ExchangeQueue::longRunningChanged, this, &FilesPage::updateFileButtons);
     connect(transfer_.get(), &FileTransfer::receivingChanged, this, &FilesPage::updateFileButtons);
 
     startDir = new QTimer(this);
@@ -230,9 +230,7 @@ void FilesPage::updateFileButtons()
     // or delete in progress, which waits between its requests, nor any other
     // long exchange (a task upload, a firmware update, a GSM write). A
     // refresh is short and leaves them enabled: a click waits its turn.
-    const ExchangeQueue &exchanges = link_.exchanges();
-    const bool collectorTaken = exchanges.busy() && exchanges.holder() != refreshKey;
-    const bool idle = !transfer_->receiving() && !busy_ && !collectorTaken;
+    const bool idle = !transfer_->receiving() && !busy_ && !link_.exchanges().longRunning();
     const bool cardSelected = !folder->selectedItems().isEmpty();
     dir->setEnabled(idle);
     open->setEnabled(cardSelected && idle);
@@ -286,7 +284,7 @@ void FilesPage::Button13Click()
 {
     if (busy_)
         return;
-    link_.exchanges().run([this] { readSelected(); }, {}, this);
+    link_.exchanges().run([this] { readSelected(); }, {}, this, ExchangeQueue::Span::Long);
 }
 
 void FilesPage::readSelected()
@@ -319,7 +317,7 @@ void FilesPage::Button17Click()
     const QString question = QStringLiteral("Удалить файл(ы) ?");
     if (!ui_.ask(question, question, OperatorUi::Icon::Question))
         return;
-    link_.exchanges().run([this] { deleteSelected(); }, {}, this);
+    link_.exchanges().run([this] { deleteSelected(); }, {}, this, ExchangeQueue::Span::Long);
 }
 
 void FilesPage::deleteSelected()
@@ -357,7 +355,7 @@ void FilesPage::loadCabinetStatistics(int cabinet)
 {
     if (busy_)
         return;
-    link_.exchanges().run([this, cabinet] { readCabinetStatistics(cabinet); }, {}, this);
+    link_.exchanges().run([this, cabinet] { readCabinetStatistics(cabinet); }, {}, this, ExchangeQueue::Span::Long);
 }
 
 void FilesPage::readCabinetStatistics(int cabinet)

@@ -7,6 +7,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
@@ -32,6 +33,8 @@ FirmwareServiceButtons::FirmwareServiceButtons(Link &link, OperatorUi &ui, TFlas
     layout->addWidget(Bridge);
     layout->addWidget(Auto);
     layout->addWidget(Button6);
+    for (QWidget *button : {Bridge, Auto, Button6})
+        bindToLongExchanges(link_.exchanges(), button);
 }
 
 int FirmwareServiceButtons::address() const
@@ -51,9 +54,18 @@ void FirmwareServiceButtons::AutoClick()
 
 void FirmwareServiceButtons::Button6Click()
 {
-    // A fresh port for the update; waits as long as it takes to reopen.
-    link_.reopenLink();
-    if (link_.closing())
+    // A fresh port for the update, reopened in its turn: never under an
+    // exchange that runs. The window opens once the collector is free again,
+    // so that its update can have it.
+    link_.exchanges().run([this] {
+        link_.reopenLink();
+        QTimer::singleShot(0, this, &FirmwareServiceButtons::openFlashWindow);
+    }, QStringLiteral("firmware window"), this);
+}
+
+void FirmwareServiceButtons::openFlashWindow()
+{
+    if (link_.closing() || flash_.isVisible())
         return;
     const int num = address();
     if (num != broadcastAddress)

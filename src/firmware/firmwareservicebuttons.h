@@ -25,6 +25,7 @@ public:
 
 private:
     int address() const;
+    void openFlashWindow();
 
     Link &link_;
     OperatorUi &ui_;

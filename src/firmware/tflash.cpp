@@ -180,7 +180,7 @@ void TFlash::EnumClick()
 {
     if (update_->running())
         return;
-    link_.exchanges().run([this] { update_->updateCabinets(busAddress_); }, firmwareKey, this);
+    link_.exchanges().run([this] { update_->updateCabinets(busAddress_); }, firmwareKey, this, ExchangeQueue::Span::Long);
 }
 
 void TFlash::sbfClick()
@@ -189,7 +189,7 @@ void TFlash::sbfClick()
         return;
     // A kernel that never got in step leaves its two lines on screen: the
     // window stays open for them to be read.
-    link_.exchanges().run([this] { update_->updateCollector(); }, firmwareKey, this);
+    link_.exchanges().run([this] { update_->updateCollector(); }, firmwareKey, this, ExchangeQueue::Span::Long);
 }
 
 void TFlash::closeClick()

@@ -25,9 +25,15 @@ void CollectorGsmLink::wait(int ms)
     link_.waitUntil([&deadline] { return deadline.hasExpired(); });
 }
 
-void CollectorGsmLink::runExchange(std::function<void()> job, const QString &key, const QObject *context)
+ExchangeQueue *CollectorGsmLink::exchanges()
 {
-    link_.exchanges().run(std::move(job), key, context);
+    return &link_.exchanges();
+}
+
+void CollectorGsmLink::runExchange(std::function<void()> job, const QString &key, const QObject *context,
+                                   ExchangeQueue::Span span)
+{
+    link_.exchanges().run(std::move(job), key, context, span);
 }
 
 QMetaObject::Connection CollectorGsmLink::deliverTo(GsmExchange &exchange)

@@ -17,7 +17,9 @@ public:
     bool sendGsmText(const QByteArray &text) override;
     bool closing() const override;
     void wait(int ms) override;
-    void runExchange(std::function<void()> job, const QString &key = {}, const QObject *context = nullptr) override;
+    ExchangeQueue *exchanges() override;
+    void runExchange(std::function<void()> job, const QString &key = {}, const QObject *context = nullptr,
+                     ExchangeQueue::Span span = ExchangeQueue::Span::Short) override;
 
     // Every "%ZEV: " line of the link goes to `exchange`, which must outlive
     // the connection (disconnect it first otherwise).

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "link/exchangequeue.h"
+
 // What the settings exchange needs of the collector link. The program's link
 // implements it over the real request discipline; tests script it.
 class GsmLink
@@ -23,12 +25,18 @@ public:
     // that "%ZEV: " lines keep arriving; ends early when the program closes.
     virtual void wait(int ms);
 
+    // Who grants the collector, for the controls that follow its long
+    // exchanges; none when the link is scripted.
+    virtual ExchangeQueue *exchanges() { return nullptr; }
+
     // Runs `job` as one exchange with the collector: at once when nothing
     // else talks to it, otherwise in its turn. A job whose key is already
     // running or waiting is dropped.
     // `context` gone by the job's turn: the job is dropped.
+    // A long one (a write) keeps the controls that would start another off.
     virtual void runExchange(std::function<void()> job, const QString & /*key*/ = {},
-                             const QObject * /*context*/ = nullptr)
+                             const QObject * /*context*/ = nullptr,
+                             ExchangeQueue::Span /*span*/ = ExchangeQueue::Span::Short)
     {
         job();
     }

@@ -60,6 +60,10 @@ GsmSettingsTab::GsmSettingsTab(GsmExchange *exchange, bool serviceMode, QWidget 
     WriteS->setEnabled(exchange_->settingsShown());
     exchange_->onShownChanged([this](bool shown) { WriteS->setEnabled(shown); });
     connect(refreshZEV, &QAction::triggered, this, &GsmSettingsTab::refreshZEVClick);
+    // Reading or writing the settings would wait behind a long exchange of
+    // another window, or repeat the write that runs.
+    if (ExchangeQueue *exchanges = exchange_->link().exchanges())
+        bindToLongExchanges(*exchanges, toolBar);
 
     // The browser and the loading button share one cell; the button stays on top.
     area_ = new QWidget(this);
@@ -209,7 +213,8 @@ void GsmSettingsTab::refreshZEVClick()
 
 void GsmSettingsTab::WriteSClick()
 {
-    exchange_->link().runExchange([this] { exchange_->writeFromPage(); }, QStringLiteral("gsm write"), this);
+    exchange_->link().runExchange([this] { exchange_->writeFromPage(); }, QStringLiteral("gsm write"), this,
+                                  ExchangeQueue::Span::Long);
 }
 
 void GsmSettingsTab::ClickPageElement(const QString &id)

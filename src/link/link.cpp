@@ -387,6 +387,18 @@ void Link::requestReopen()
     setState(CloseRequested);
 }
 
+void Link::changePort(const QString &path, const QString &friendlyName)
+{
+    exchanges_.run(
+        [this, path, friendlyName] {
+            setPort(path, friendlyName);
+            // A closed port opens on the new path by itself.
+            if (!reopenLink() && state_ == Open)
+                requestReopen();
+        },
+        {}, this);
+}
+
 bool Link::reopenLink()
 {
     if (!isOpen() || state_ != Open)

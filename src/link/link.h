@@ -59,7 +59,10 @@ public:
 
     State state() const { return state_; }
     bool isOpen() const { return port_ && port_->isOpen(); }
-    void requestReopen();            // state 5 without waiting (port dialog)
+    void requestReopen();            // state 5 without waiting
+    // The port dialog's choice: the link moves to it in its turn, once the
+    // exchange that runs has ended, never under it.
+    void changePort(const QString &path, const QString &friendlyName);
     bool reopenLink();               // state 5 and wait until open again, within its limit
     void setOpenSuspended(bool suspended) { openSuspended_ = suspended; }  // port dialog showing
     void setPortHeld(bool held) { portHeld_ = held; }

@@ -18,6 +18,8 @@
 
 namespace {
 
+const QString measurementKey = QStringLiteral("measurement");
+
 QPushButton *button(const QString &caption, const char *name)
 {
     auto *b = new QPushButton(caption);
@@ -135,7 +137,8 @@ QWidget *ServicePage::buildParameters()
     connect(Button5, &QPushButton::clicked, this, &ServicePage::Button5Click);
     connect(CheckBox1, &QCheckBox::clicked, this, &ServicePage::CheckBox1Click);
     connect(Button14, &QPushButton::clicked, this, &ServicePage::portRequested);
-    portControls_ = {readD, writeD, Button14, firmwareSlot_};
+    for (QWidget *control : {readD, writeD, Button14})
+        bindToLongExchanges(link_.exchanges(), control);
     return panel;
 }
 
@@ -187,7 +190,10 @@ QWidget *ServicePage::buildMeasurements()
     connect(mes, &QPushButton::clicked, this, &ServicePage::mesClick);
     connect(Button7, &QPushButton::clicked, this, &ServicePage::Button7Click);
     connect(Button1, &QPushButton::clicked, this, &ServicePage::Button1Click);
-    portControls_ << mes << Button7 << Button1;
+    bindToLongExchanges(link_.exchanges(), mes);
+    bindToLongExchanges(link_.exchanges(), Button1);
+    // The button that ends measurement mode is the one control of the held collector.
+    bindToLongExchanges(link_.exchanges(), Button7, measurementKey);
     return tabs;
 }
 
@@ -214,7 +220,8 @@ QWidget *ServicePage::buildTerminal()
 
     connect(Button8, &QPushButton::clicked, this, &ServicePage::dirsRefresh);
     connect(Button9, &QPushButton::clicked, this, &ServicePage::Button9Click);
-    portControls_ << Button8 << Button9;
+    bindToLongExchanges(link_.exchanges(), Button8);
+    bindToLongExchanges(link_.exchanges(), Button9);
     return panel;
 }
 
@@ -237,21 +244,14 @@ void ServicePage::setRows(const QStringList &rows)
         v->item(row, 1)->setText(rows[row]);
 }
 
-void ServicePage::setExchanging(bool on)
+void ServicePage::exchange(std::function<void()> action, const QString &key, ExchangeQueue::Span span)
 {
-    for (QWidget *w : std::as_const(portControls_))
-        w->setEnabled(!on);
-}
-
-void ServicePage::exchange(std::function<void()> action)
-{
-    link_.exchanges().run(std::move(action), {}, this);
+    link_.exchanges().run(std::move(action), key, this, span);
 }
 
 void ServicePage::readDClick()
 {
     exchange([this] {
-        setExchanging(true);
         const SensorService::ReadResult read = service_.readRecord(busAddress());
         if (read.outcome == SensorService::ReadOutcome::Good
             || read.outcome == SensorService::ReadOutcome::BadChecksum) {
@@ -259,17 +259,12 @@ void ServicePage::readDClick()
             showRecord(read.record, texts);
             setRows(texts);
         }
-        setExchanging(false);
-    });
+    }, {}, ExchangeQueue::Span::Long);
 }
 
 void ServicePage::writeDClick()
 {
-    exchange([this] {
-        setExchanging(true);
-        service_.writeRecord(busAddress(), rows());
-        setExchanging(false);
-    });
+    exchange([this] { service_.writeRecord(busAddress(), rows()); }, {}, ExchangeQueue::Span::Long);
 }
 
 void ServicePage::Button12Click()
@@ -293,13 +288,24 @@ void ServicePage::CheckBox1Click()
     num->setValue(ticked ? rememberedAddress_ : SensorService::broadcastAddress);
 }
 
+// Measurement mode is one exchange from switching on to switching off: the
+// collector passes the sensor's frames through its bridge, and anything sent
+// meanwhile would go to the sensor. What is asked for in between waits.
 void ServicePage::mesClick()
 {
-    exchange([this] { service_.startMeasurement(busAddress()); });
+    exchange([this] {
+        service_.startMeasurement(busAddress());
+        measurement_ = link_.exchanges().keep();
+    }, measurementKey, ExchangeQueue::Span::Long);
 }
 
 void ServicePage::Button7Click()
 {
+    if (measurement_.held()) {
+        service_.stopMeasurement();
+        measurement_.release();
+        return;
+    }
     exchange([this] { service_.stopMeasurement(); });
 }
 

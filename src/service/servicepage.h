@@ -1,6 +1,7 @@
 #pragma once
 #include "measurement.h"
 #include "sensorservice.h"
+#include "link/exchangequeue.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -89,10 +90,9 @@ private:
     QWidget *buildMeasurements();
     QWidget *buildTerminal();
     void showFrame(const FrameTexts &texts);
-    // Keeps the operator off the port while a read or write holds it.
-    void setExchanging(bool on);
     // Runs a sensor action as one exchange with the collector, in its turn.
-    void exchange(std::function<void()> action);
+    void exchange(std::function<void()> action, const QString &key = {},
+                  ExchangeQueue::Span span = ExchangeQueue::Span::Short);
 
     Link &link_;
     OperatorUi &ui_;
@@ -101,5 +101,5 @@ private:
     QString filePath_;
     int rememberedAddress_ = 1;   // `num`'s tag
     QWidget *firmwareSlot_ = nullptr;
-    QList<QWidget *> portControls_;
+    ExchangeHold measurement_;   // the collector, while measurement mode is on
 };

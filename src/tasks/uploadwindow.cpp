@@ -73,5 +73,5 @@ void uploadTaskOverLink(Link &link, const QString &path, OperatorUi &ui, QWidget
             LinkTaskUploadChannel channel(link);
             uploadTaskFile(path, channel, progress);
         },
-        QStringLiteral("task upload"), &link);
+        QStringLiteral("task upload"), &link, ExchangeQueue::Span::Long);
 }

@@ -333,7 +333,7 @@ void TestDesktopExchanges::noAutomaticModeReachesTheCollectorDuringACabinetUpdat
     });
     watch.start(5);
     QTest::mouseClick(buttons.findChild<QPushButton *>("Button6"), Qt::LeftButton);
-    QVERIFY(updated);
+    QVERIFY(QTest::qWaitFor([&] { return updated; }, 60000));
     QVERIFY(QTest::qWaitFor([&] { return !sim.link.exchanges().busy() && sim.link.exchanges().waiting() == 0; }, 10000));
     QCOMPARE(sim.cabinet5->starts(), 1);
 

@@ -206,7 +206,8 @@ void TestTFlash::theUpdateButtonWarnsOutsideBroadcastAndOpensTheWindowAnyway()
     closer.start(5);
     QTest::mouseClick(child<QPushButton>(buttons, "Button6"), Qt::LeftButton);
 
-    QVERIFY(shownModally);
+    // The window opens once the port has been reopened in its turn.
+    QVERIFY(QTest::qWaitFor([&] { return shownModally; }, 30000));
     QCOMPARE(sim.ui.messages, messages);
     QCOMPARE(flash.busAddress(), num);
     // The port was closed and opened again first.

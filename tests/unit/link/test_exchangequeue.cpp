@@ -291,6 +291,31 @@ private slots:
         QVERIFY(elapsed.elapsed() >= 2 * t.requestLimitMs);
     }
 
+    // The port dialog closes in the middle of a request: the request ends on
+    // the port it began on, and the link moves to the new one after it.
+    void aPortChosenDuringAnExchangeIsTakenAfterIt()
+    {
+        openLink();
+        QCOMPARE(port->openedPath, QString("/dev/ttyX"));
+        const int opensBefore = port->opens;
+        int closesDuringRequest = -1;
+        bool answered = false;
+        link->exchanges().run([&] {
+            link->changePort("/dev/ttyY", "COM8");
+            QCOMPARE(link->exchanges().waiting(), 1);
+            port->incoming += "%A\r\n";
+            answered = link->cardClick();
+            closesDuringRequest = port->closes;
+        });
+        QVERIFY(answered);
+        QCOMPARE(closesDuringRequest, 0);
+        QTRY_COMPARE(port->openedPath, QString("/dev/ttyY"));
+        QTRY_COMPARE(link->state(), Link::Open);
+        QCOMPARE(port->opens, opensBefore + 1);
+        QCOMPARE(link->portName(), QString("COM8"));
+        QVERIFY(link->exchanges().waiting() == 0);
+    }
+
     void aPortThatDoesNotComeBackEndsTheReopenWait()
     {
         openLink();
