@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "integration/service_sim/sensorsim.h"
+#include "link/link.h"
 #include "service/servicepage.h"
 
 // The service page against the simulated collector and its sensors.
@@ -28,6 +29,7 @@ private slots:
     void savingAndLoadingTheFileRestoresRowsZeroToTwelve();
     void framesFillTheMeasurementTab();
     void theDisplayStopsWhileRecordingGoesOn();
+    void measurementModeHoldsTheCollectorUntilSwitchedOff();
     void searchClearsTheTerminalAndPollDoesNot();
     void theTerminalKeepsOnlyTheLatestLines();
     void thePortButtonAsksForThePortDialog();
@@ -287,6 +289,46 @@ void TestServicePage::theDisplayStopsWhileRecordingGoesOn()
     QTRY_COMPARE(page->hum->text(), "512");
     QTest::qWait(10);
     QCOMPARE(fileBytes(log).size(), 36);
+}
+
+// While a sensor measures, the collector passes everything to the bus:
+// nothing else may be sent until measurement mode is off.
+void TestServicePage::measurementModeHoldsTheCollectorUntilSwitchedOff()
+{
+    start();
+    ExchangeQueue &exchanges = sim->link.exchanges();
+    const QList<QPushButton *> others = {page->mes, page->readD, page->writeD, page->Button1,
+                                         page->Button8, page->Button9, page->Button14};
+    page->mes->click();
+    QVERIFY(exchanges.busy());
+    for (QPushButton *b : others)
+        QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+    QVERIFY(page->Button7->isEnabled());
+
+    // A refresh asked for meanwhile (a window activation, say) waits.
+    const QByteArray listDir = QByteArray::fromHex("93E1");
+    bool refreshed = false;
+    QVERIFY(!exchanges.run([&] {
+        refreshed = true;
+        sim->link.sendCommand(19);
+        sim->link.flushPort();
+    }, "refresh"));
+    sim->collector.sendBytes(frameBytes("42100000 00000100 42100000"));
+    QTRY_COMPARE(page->hum->text(), "256");   // the event loop ran, and the frame came through
+    QVERIFY(!refreshed);
+    QVERIFY(!sim->written->contains(listDir));
+
+    sim->written->clear();
+    page->Button7->click();
+    QTRY_VERIFY(refreshed);
+    // Off first (the collector's word twice, then automatic mode), the refresh after it.
+    const QByteArray written = *sim->written;
+    const qsizetype autoMode = written.indexOf(QByteArray::fromHex("81E1"));
+    QVERIFY(autoMode >= 0);
+    QVERIFY(written.indexOf(listDir) > autoMode);
+    QVERIFY(!exchanges.busy());
+    for (QPushButton *b : others)
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
 }
 
 void TestServicePage::searchClearsTheTerminalAndPollDoesNot()
