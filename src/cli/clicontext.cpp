@@ -95,11 +95,13 @@ Link &CliContext::link()
         // as if the program were closing, and the command fails.
         auto *deadline = new QTimer(link_.get());
         deadline->setSingleShot(true);
-        QObject::connect(deadline, &QTimer::timeout, link_.get(), [this] {
-            std::fprintf(stderr, "incubator-cli: time limit of %d s reached\n", link_->timings().toolDeadlineMs / 1000);
+        const int limitMs = timeLimitMs_ > 0 ? timeLimitMs_ : link_->timings().toolDeadlineMs;
+        QObject::connect(deadline, &QTimer::timeout, link_.get(), [this, limitMs] {
+            std::fprintf(stderr, "incubator-cli: time limit of %d s reached\n", limitMs / 1000);
+            timeLimitReached_ = true;
             link_->setClosing();
         });
-        deadline->start(link_->timings().toolDeadlineMs);
+        deadline->start(limitMs);
     }
     return *link_;
 }

@@ -50,11 +50,18 @@ public:
     bool connectLink(QString *error);
     Link &link();
 
+    // The whole run's limit, counted from the link's making (an hour unless
+    // told); past it every wait ends and the command fails.
+    void setTimeLimitMs(int ms) { timeLimitMs_ = ms; }
+    bool timeLimitReached() const { return timeLimitReached_; }
+
 private:
     QString portPath_;
     const QCommandLineParser &options_;
     ConsoleOperator ui_;
     std::unique_ptr<Link> link_;
+    int timeLimitMs_ = 0;   // 0: the link's own default
+    bool timeLimitReached_ = false;
 };
 
 // One command of the tool. `run` gets the arguments left after the options

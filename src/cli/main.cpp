@@ -19,6 +19,7 @@
 namespace {
 
 const char toolName[] = "incubator-cli";
+constexpr int maxTimeLimitSeconds = 7 * 24 * 3600;
 
 // Options that every command takes, before or after its name.
 void addCommonOptions(QCommandLineParser &parser)
@@ -32,6 +33,9 @@ void addCommonOptions(QCommandLineParser &parser)
     parser.addOption({QStringLiteral("verbose"), QStringLiteral("Show the link's status lines on stderr.")});
     parser.addOption({QStringLiteral("progress"),
                       QStringLiteral("Show progress on stderr also when it is not a terminal.")});
+    parser.addOption({QStringLiteral("time-limit"),
+                      QStringLiteral("Give up after SECONDS (default 3600): every wait ends and the command fails."),
+                      QStringLiteral("SECONDS")});
 }
 
 QString toolHelp()
@@ -46,7 +50,10 @@ QString toolHelp()
                                   "collector;\n"
                                   "                  without it the port chosen in the program is used\n"
                                   "  --verbose       show the link's status lines on stderr\n"
-                                  "  --progress      show progress on stderr also when it is not a terminal\n\n"
+                                  "  --progress      show progress on stderr also when it is not a terminal\n"
+                                  "  --time-limit SECONDS\n"
+                                  "                  give up after SECONDS (default 3600): every wait ends and "
+                                  "the command fails\n\n"
                                   "Commands:\n")
                        .arg(QLatin1String(toolName));
     for (const CliCommand &c : cliCommands())
@@ -135,9 +142,21 @@ int main(int argc, char *argv[])
     QString port = parser.value(QStringLiteral("port"));
     if (port.isEmpty())
         port = loadPortChoice().path;
+    int timeLimitSeconds = 0;
+    if (parser.isSet(QStringLiteral("time-limit"))) {
+        bool ok = false;
+        timeLimitSeconds = parser.value(QStringLiteral("time-limit")).toInt(&ok);
+        if (!ok || timeLimitSeconds < 1 || timeLimitSeconds > maxTimeLimitSeconds)
+            return usageError(QStringLiteral("--time-limit takes a whole number of seconds from 1 to %1")
+                                  .arg(maxTimeLimitSeconds));
+    }
     CliContext context(port, parser);
+    if (timeLimitSeconds > 0)
+        context.setTimeLimitMs(timeLimitSeconds * 1000);
     context.ui().verbose = parser.isSet(QStringLiteral("verbose"));
     // Lines rewritten with "\r" are for a person watching, not for a log.
     context.ui().progress = parser.isSet(QStringLiteral("progress")) || isatty(fileno(stderr));
-    return command->run(context, parser.positionalArguments());
+    const int code = command->run(context, parser.positionalArguments());
+    // A run cut off by its time limit never counts as done.
+    return code == 0 && context.timeLimitReached() ? 1 : code;
 }
