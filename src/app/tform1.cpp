@@ -70,11 +70,13 @@ void TForm1::buildToolBars()
     bar1->addAction(QStringLiteral("Редактор заданий"), this, &TForm1::Button15Click);
     bar1->addSeparator();
     portAction_ = bar1->addAction(QStringLiteral("Выбрать порт подключения устройства сбора"), this, &TForm1::Button14Click);
+    portAction_->setObjectName(QStringLiteral("portAction"));
 
     auto *bar2 = addToolBar(QStringLiteral("spSkinToolBar2"));
     bar2->setObjectName(QStringLiteral("spSkinToolBar2"));
     bar2->setMovable(false);
     clockAction_ = bar2->addAction(QStringLiteral("Часы / календарь"));
+    clockAction_->setObjectName(QStringLiteral("Button11"));
     time = new QLineEdit;
     time->setObjectName(QStringLiteral("time"));
     time->setReadOnly(true);

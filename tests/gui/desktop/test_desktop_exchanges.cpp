@@ -2,6 +2,7 @@
 // simulated collector: whatever the desktop does in the middle of an exchange
 // (activating the main window, a timer, a report from the collector), the
 // exchange runs to its end undisturbed and the rest follows in turn.
+#include <QAction>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -159,16 +160,25 @@ void TestDesktopExchanges::theTaskWrittenFromTheEditorIsStoredEveryTime()
     f.form->installEventFilter(&activations);
     f.ui.answer = true;
     // The upload shows its progress in a window in front of the main window.
-    // Meanwhile the file buttons that would start another exchange are off.
+    // Meanwhile the controls that would start another exchange are off: the
+    // file buttons, the port choice, the clock, the cabinet menu.
     int progressSeen = 0;
-    int fileButtonsEnabled = 0;
+    QStringList enabledDuringUpload;
+    const QList<QObject *> conflicting = {f.files()->findChild<QPushButton *>("dir"),
+                                          f.form->findChild<QAction *>("portAction"),
+                                          f.form->findChild<QAction *>("Button11"),
+                                          f.form->findChild<QPushButton *>("Button14")};
+    for (const QObject *control : conflicting)
+        QVERIFY(control && control->property("enabled").toBool());
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto *window = f.form->findChild<QWidget *>("uploadProgress");
         if (!window || !window->isVisible())
             return;
         progressSeen += window->isModal();
-        fileButtonsEnabled += f.files()->findChild<QPushButton *>("dir")->isEnabled();
+        for (const QObject *control : conflicting)
+            if (control->property("enabled").toBool())
+                enabledDuringUpload << control->objectName();
     });
     watch.start(1);
 
@@ -191,7 +201,9 @@ void TestDesktopExchanges::theTaskWrittenFromTheEditorIsStoredEveryTime()
     // The desktop did activate the main window in the middle of it all.
     QVERIFY(activations.count >= 20);
     QVERIFY(progressSeen > 0);
-    QCOMPARE(fileButtonsEnabled, 0);
+    QCOMPARE(enabledDuringUpload, QStringList());
+    for (const QObject *control : conflicting)
+        QVERIFY2(control->property("enabled").toBool(), qPrintable(control->objectName()));
     QCOMPARE(commandsOf(f.collector).count(cmdCreateFile), 20);
 }
 
