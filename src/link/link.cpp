@@ -50,7 +50,9 @@ Link::Link(PortFactory factory, OperatorUi &ui, LinkTimings timings, QObject *pa
 
     silenceTimer_.setInterval(timings_.silenceMs);
     connect(&silenceTimer_, &QTimer::timeout, this, [this] {
-        if (!portHeld_ && isOpen() && state_ == Open) {
+        // Never under a running exchange: its own time-outs end it, and the
+        // watchdog looks again one interval later.
+        if (!portHeld_ && !exchanges_.busy() && isOpen() && state_ == Open) {
             ui_.setStatus(waitingText);
             setState(CloseRequested);
         }

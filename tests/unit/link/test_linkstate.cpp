@@ -135,6 +135,29 @@ private slots:
         QTRY_VERIFY(port->incoming.isEmpty());
     }
 
+    // A request kept alive by GSM chatter (which is no line) outlasts the
+    // silence interval: the port is not reopened under it, but after it.
+    void silenceDoesNotReopenThePortUnderARunningExchange()
+    {
+        openLink();
+        QTimer chatter;
+        connect(&chatter, &QTimer::timeout, [this] { port->incoming += "\x03\x04"; });
+        chatter.start(20);
+        int closesDuringExchange = -1;
+        int chatterSeen = 0;
+        connect(link.get(), &Link::gsmTalkingChanged, [&](bool talking) { chatterSeen += talking; });
+        link->exchanges().run([&] {
+            // More than two silence periods inside one exchange.
+            const QDeadlineTimer until(1000);
+            link->waitUntil([&] { return until.hasExpired(); });
+            closesDuringExchange = port->closes;
+        });
+        chatter.stop();
+        QVERIFY(chatterSeen > 0);
+        QCOMPARE(closesDuringExchange, 0);
+        QTRY_VERIFY(port->opens >= 2);
+    }
+
     void reopenLinkWaitsUntilThePortIsOpenAgain()
     {
         openLink();
