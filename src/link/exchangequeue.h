@@ -6,6 +6,8 @@
 #include <functional>
 #include <utility>
 
+class ExchangeHold;
+
 // Grants the collector to one exchange at a time: a request, a file read with
 // its repeats, a task upload, a GSM settings exchange, or a foreground exchange
 // that holds the port. Waits process events, so timers and window events run
@@ -14,8 +16,6 @@
 //
 // An exchange never asks again for itself: code that already holds the
 // collector calls the request functions directly.
-class ExchangeHold;
-
 class ExchangeQueue : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,7 @@ public:
 
     // An exchange holds the collector.
     bool busy() const { return held_; }
-    // What the running exchange is, for tests and the log; empty when free.
+    // What the running exchange is (its key); empty when free or unkeyed.
     QString holder() const { return holderKey_; }
     // Exchanges waiting for their turn.
     qsizetype waiting() const { return qsizetype(pending_.size()); }
