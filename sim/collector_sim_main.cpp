@@ -2,6 +2,7 @@
 // first line on standard output is the path to open as the serial port.
 #include "sim/card/simcard.h"
 #include "sim/collector.h"
+#include "sim/day/dayplayer.h"
 #include "sim/gsm/gsmmodule.h"
 #include "sim/kernels/bootkernels.h"
 #include "sim/kernels/kernelreport.h"
@@ -105,6 +106,11 @@ int main(int argc, char *argv[])
                                           QStringLiteral("At exit, write what every boot kernel holds to FILE."),
                                           QStringLiteral("FILE"));
     parser.addOptions({instant, pollMs, answerMs, cabinetError, collectorRefuse, kernelReport});
+    const QCommandLineOption day(QStringLiteral("day"),
+                                 QStringLiteral("Live through the demonstration day (alarms, a cabinet gone, silence) "
+                                                "SPEED times faster than real time, over and over."),
+                                 QStringLiteral("SPEED"));
+    parser.addOption(day);
     parser.process(app);
 
     CollectorConfig config = CollectorConfig::demonstration();
@@ -191,6 +197,17 @@ int main(int argc, char *argv[])
     if (!GsmModule::installWithOptions(collector, typedGsm, parser.values(gsmFault), &gsmError)) {
         std::fprintf(stderr, "collector-sim: %s\n", qPrintable(gsmError));
         return 2;
+    }
+
+    if (parser.isSet(day)) {
+        bool ok = false;
+        const double speed = parser.value(day).toDouble(&ok);
+        if (!ok || speed <= 0 || speed > 1000) {
+            std::fprintf(stderr, "collector-sim: --day needs a speed above 0, up to 1000\n");
+            return 2;
+        }
+        auto *player = new DayPlayer(collector, DayScript::demonstration(config.cabinets), 0, &collector);
+        player->startLive(speed);
     }
 
     PtyEndpoint endpoint(collector);
