@@ -29,8 +29,9 @@ void JournalRecorder::onBoxLine(const QByteArray &report)
 void JournalRecorder::checkSilence()
 {
     const qint64 now = clock_();
-    // A file streaming holds the collector's reports back; it is not silent.
-    if (link_.receivingFile())
+    // A file streaming, or an exchange that holds the port with the collector
+    // in bridge mode, holds the reports back; the collector is not silent.
+    if (link_.receivingFile() || link_.portHeld())
         tracker_.noteAlive(now);
     emitAndWrite(tracker_.check(now));
 }

@@ -8,10 +8,13 @@
 #include "journal/ui/alarmpopup.h"
 #include "journal/ui/cabinetspanel.h"
 #include "journal/ui/episodeday.h"
+#include "journal/ui/journalui.h"
 #include "link/link.h"
 #include "link/operatorui.h"
 
 #include <QLabel>
+#include <QMainWindow>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTableWidget>
@@ -194,6 +197,34 @@ private Q_SLOTS:
         QVERIFY(!a.sounding());
         QVERIFY(!a.popup()->isVisible());
         QCOMPARE(count.last().first().toInt(), 0);
+    }
+
+    void aNewAlarmIsCountedInTheCaptionAndRecorded()
+    {
+        QTemporaryDir dir;
+        NoOperator ui;
+        Link link(nullptr, ui);
+        QMainWindow main;
+        main.setWindowTitle(QStringLiteral("Программа"));
+        auto *pages = new QTabWidget;
+        main.setCentralWidget(pages);
+        JournalUi journal(link, main, *pages, nullptr, QStringLiteral("here"));
+        QString error;
+        const QString url = dir.filePath(QStringLiteral("journal.sqlite"));
+        QVERIFY2(journal.switchTo(url, &error), qPrintable(error));
+        journal.annunciator()->setSound([] {});
+        QCOMPARE(pages->tabText(pages->count() - 1), QStringLiteral("Все шкафы"));
+        for (const char *line : {" 0,0", " 7,6", " 64,0"})
+            emit link.boxLine(QByteArray(line));
+        QCOMPARE(main.windowTitle(), QStringLiteral("Программа — аварий: 1"));
+        // Written by the writer's thread, then counted from the journal and shown in its window.
+        QTRY_COMPARE(journal.window()->unacknowledged(QStringLiteral("here")), std::optional(1));
+        QTRY_COMPARE(journal.window()->shown().size(), 1);
+        journal.window()->setOperatorName(QStringLiteral("Кто-то"));
+        journal.window()->table()->selectAll();
+        QCOMPARE(journal.window()->acknowledgeSelected(), 1);
+        QCOMPARE(main.windowTitle(), QStringLiteral("Программа"));
+        QVERIFY(!journal.annunciator()->sounding());
     }
 
     void panelShowsEveryCabinetInTheGridsColours()
