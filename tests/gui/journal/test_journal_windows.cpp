@@ -11,6 +11,8 @@
 #include "journal/ui/journalui.h"
 #include "link/link.h"
 #include "link/operatorui.h"
+#include "statgen.h"
+#include "viewer/tviewer.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -152,6 +154,27 @@ private Q_SLOTS:
         QCOMPARE(cachedDayFile(cache.path(), QDate(2026, 12, 1)), QStringLiteral("26-12-01.INC"));
         QCOMPARE(cachedDayFile(cache.path(), QDate(2026, 12, 2)), QString());   // not a statistics file
         QCOMPARE(cachedDayFile(cache.path(), QDate(2025, 12, 1)), QString());
+    }
+
+    void anEpisodeOpensTheViewerOnItsCabinetAndTime()
+    {
+        QTemporaryDir cache;
+        statgen::Options options;
+        options.cabinets = {2, 3};
+        options.date = QDate(2009, 3, 5);
+        QFile day(cache.filePath(statgen::dayFileName(options.date)));
+        QVERIFY(day.open(QIODevice::WriteOnly) && day.write(statgen::generateDay(options)) > 0);
+        day.close();
+        TViewer viewer;
+        viewer.setCacheFolder(cache.path());
+        QString error;
+        QVERIFY2(showEpisodeDay(viewer, cache.path(), 3, QDateTime(options.date, QTime(14, 0, 25)), &error),
+                 qPrintable(error));
+        QCOMPARE(viewer.selectedFileName(), QStringLiteral("09-03-05.INC"));
+        QCOMPARE(viewer.document().currentCabinet(), 3);
+        QCOMPARE(viewer.navigation().cursorSlot(), 14 * 360 + 2);
+        QVERIFY(!showEpisodeDay(viewer, cache.path(), 3, QDateTime(QDate(2009, 3, 6), QTime(1, 0)), &error));
+        QVERIFY2(error.contains(QStringLiteral("06.03.2009")), qPrintable(error));
     }
 
     void alarmSoundsUntilAcknowledgedOrMuted()
