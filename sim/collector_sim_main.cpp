@@ -1,5 +1,6 @@
 // collector-sim: a simulated statistics collector on a pseudo-terminal. The
 // first line on standard output is the path to open as the serial port.
+#include "common/stopsignals.h"
 #include "sim/card/simcard.h"
 #include "sim/collector.h"
 #include "sim/day/dayplayer.h"
@@ -13,42 +14,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSaveFile>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
-}
-
-// SIGTERM and SIGINT end the event loop, so everything closes in order.
-bool quitOnSignals(QCoreApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return false;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action{};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -216,7 +183,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     endpoint.setLine(line);
-    if (!quitOnSignals(app)) {
+    if (!stopOnSignals(&app, &QCoreApplication::quit)) {
         std::fprintf(stderr, "collector-sim: cannot catch signals\n");
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "clicontext.h"
+#include "common/stopsignals.h"
 #include "journal/episodecsv.h"
 #include "journal/journalrecorder.h"
 #include "journal/journalsettings.h"
@@ -8,47 +9,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QSocketNotifier>
 #include <QTimer>
 
-#include <csignal>
 #include <cstdio>
-#ifdef Q_OS_UNIX
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 namespace {
-
-#ifdef Q_OS_UNIX
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
-}
-
-// SIGTERM and SIGINT end the loop, so the journal is written out before exit.
-bool endOnSignals(QEventLoop &loop)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return false;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &loop);
-    QObject::connect(notifier, &QSocketNotifier::activated, &loop, [&loop] {
-        char c;
-        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-        loop.quit();
-    });
-    struct sigaction action{};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
-#else
-bool endOnSignals(QEventLoop &) { return true; }
-#endif
 
 QString stateField(int cabinet, int state)
 {
@@ -95,7 +60,8 @@ int runWatch(CliContext &context, const QStringList &args)
                      Qt::QueuedConnection);
 
     QEventLoop loop;
-    if (!endOnSignals(loop))
+    // SIGTERM and SIGINT end the loop, so the journal is written out before exit.
+    if (!stopOnSignals(&loop, [&loop] { loop.quit(); }))
         return fail(QStringLiteral("cannot catch signals"));
     QTimer stop;
     stop.setSingleShot(true);
