@@ -117,6 +117,10 @@ std::optional<QList<EpisodeRecord>> JournalStore::episodes(const EpisodeFilter &
         values << *filter.fromMs;
     }
     sql += QStringLiteral(" ORDER BY started_ms DESC, id DESC");
+    if (filter.limit) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << qMax(0, *filter.limit);
+    }
     QSqlQuery q(db_.db());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) {

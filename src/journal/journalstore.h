@@ -38,6 +38,7 @@ struct EpisodeFilter
     std::optional<EpisodeKind> kind;
     std::optional<qint64> fromMs;
     std::optional<qint64> toMs;
+    std::optional<int> limit;          // at most this many, the newest
 };
 
 // The journal's reads and writes over one connection. Each batch of events

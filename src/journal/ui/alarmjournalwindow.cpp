@@ -120,6 +120,7 @@ std::optional<int> AlarmJournalWindow::unacknowledged(const QString &site)
 EpisodeFilter AlarmJournalWindow::filter() const
 {
     EpisodeFilter f;
+    f.limit = maxRows;
     const int cabinet = cabinet_->currentData().toInt();
     if (cabinet >= 0)
         f.cabinet = cabinet;
@@ -139,7 +140,8 @@ void AlarmJournalWindow::setCabinetFilter(int cabinet)
 
 void AlarmJournalWindow::refreshSoon()
 {
-    if (!refreshTimer_.isActive())
+    // A hidden window is brought up to date when it is shown.
+    if (isVisible() && !refreshTimer_.isActive())
         refreshTimer_.start();
 }
 

@@ -20,6 +20,8 @@ class AlarmJournalWindow : public QWidget
 {
     Q_OBJECT
 public:
+    static constexpr int maxRows = 5000;   // the newest; older ones through the filters or incubator-cli
+
     explicit AlarmJournalWindow(QWidget *parent = nullptr);
 
     // The journal to read; reopened when the setting changes.

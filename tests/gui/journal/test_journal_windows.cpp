@@ -236,6 +236,7 @@ private Q_SLOTS:
         const QString url = dir.filePath(QStringLiteral("journal.sqlite"));
         QVERIFY2(journal.switchTo(url, &error), qPrintable(error));
         journal.annunciator()->setSound([] {});
+        journal.showJournal();
         QCOMPARE(pages->tabText(pages->count() - 1), QStringLiteral("Все шкафы"));
         for (const char *line : {" 0,0", " 7,6", " 64,0"})
             emit link.boxLine(QByteArray(line));

@@ -168,6 +168,8 @@ private Q_SLOTS:
         EpisodeFilter window;   // [21 s, 40 s): the absence; alarm 5 goes on through it
         window.fromMs = rig.at(21);
         window.toMs = rig.at(40);
+        EpisodeFilter newestTwo;
+        newestTwo.limit = 2;
         EpisodeFilter otherSite;
         otherSite.site = QStringLiteral("site-b");
         const QList<Case> cases{
@@ -175,6 +177,7 @@ private Q_SLOTS:
             {"alarms only", alarms, {96, 80, 12, 0}},
             {"episodes that overlap a time window", window, {30, 0}},
             {"another site has none", otherSite, {}},
+            {"the newest two", newestTwo, {96, 80}},
         };
         for (const Case &c : cases) {
             const auto rows = store.episodes(c.filter, &error);
