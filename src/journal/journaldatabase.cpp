@@ -182,9 +182,14 @@ bool JournalDatabase::migrate(QString *error)
             if (!q.exec(statement)) {
                 const QString detail = q.lastError().text();
                 db_.rollback();
+                // Another PC sharing the journal may have just done the same step.
+                if (storedVersion() >= m.version)
+                    break;
                 return failed(QStringLiteral("не удалось обновить журнал до схемы %1").arg(m.version), detail);
             }
         }
+        if (!db_.isOpen() || storedVersion() >= m.version)
+            continue;
         if (!q.exec(QStringLiteral("UPDATE journal_schema SET version = %1").arg(m.version)) || !db_.commit()) {
             const QString detail = q.lastError().text() + db_.lastError().text();
             db_.rollback();

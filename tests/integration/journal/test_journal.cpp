@@ -8,6 +8,9 @@
 #include "support/journaldb.h"
 
 #include <QtTest>
+#include <array>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -265,6 +268,29 @@ private Q_SLOTS:
         JournalStore newer;
         QVERIFY(!newer.open(url, &error));
         QVERIFY2(error.contains(QStringLiteral("более новой версией")), qPrintable(error));
+    }
+
+    void severalPcsCreatingOneJournalAtOnceAllGetIt()
+    {
+        const QString url = freshUrl();
+        QVERIFY(!url.isEmpty());
+        constexpr int pcs = 4;
+        std::array<QString, pcs> errors;
+        std::array<bool, pcs> opened{};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < pcs; ++i)
+            threads.emplace_back([&, i] {
+                JournalStore store;   // a connection of this thread's own
+                opened[size_t(i)] = store.open(url, &errors[size_t(i)]);
+            });
+        for (std::thread &t : threads)
+            t.join();
+        for (int i = 0; i < pcs; ++i)
+            QVERIFY2(opened[size_t(i)], qPrintable(errors[size_t(i)]));
+        JournalStore store;
+        QString error;
+        QVERIFY2(store.open(url, &error), qPrintable(error));
+        QCOMPARE(store.database().storedVersion(), JournalDatabase::schemaVersion);
     }
 
     void aBatchIsWrittenWholeOrNotAtAll()
