@@ -1,7 +1,9 @@
 // collector-sim: a simulated statistics collector on a pseudo-terminal. The
 // first line on standard output is the path to open as the serial port.
+#include "common/stopsignals.h"
 #include "sim/card/simcard.h"
 #include "sim/collector.h"
+#include "sim/day/dayplayer.h"
 #include "sim/gsm/gsmmodule.h"
 #include "sim/kernels/bootkernels.h"
 #include "sim/kernels/kernelreport.h"
@@ -12,42 +14,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QSaveFile>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
-}
-
-// SIGTERM and SIGINT end the event loop, so everything closes in order.
-bool quitOnSignals(QCoreApplication &app)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return false;
-    auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char c;
-        [[maybe_unused]] auto n = ::read(signalPipe[0], &c, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action{};
-    action.sa_handler = onSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return ::sigaction(SIGTERM, &action, nullptr) == 0 && ::sigaction(SIGINT, &action, nullptr) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char *argv[])
 {
@@ -105,6 +73,11 @@ int main(int argc, char *argv[])
                                           QStringLiteral("At exit, write what every boot kernel holds to FILE."),
                                           QStringLiteral("FILE"));
     parser.addOptions({instant, pollMs, answerMs, cabinetError, collectorRefuse, kernelReport});
+    const QCommandLineOption day(QStringLiteral("day"),
+                                 QStringLiteral("Live through the demonstration day (alarms, a cabinet gone, silence) "
+                                                "SPEED times faster than real time, over and over."),
+                                 QStringLiteral("SPEED"));
+    parser.addOption(day);
     parser.process(app);
 
     CollectorConfig config = CollectorConfig::demonstration();
@@ -193,13 +166,24 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    if (parser.isSet(day)) {
+        bool ok = false;
+        const double speed = parser.value(day).toDouble(&ok);
+        if (!ok || speed <= 0 || speed > 1000) {
+            std::fprintf(stderr, "collector-sim: --day needs a speed above 0, up to 1000\n");
+            return 2;
+        }
+        auto *player = new DayPlayer(collector, DayScript::demonstration(config.cabinets), 0, &collector);
+        player->startLive(speed);
+    }
+
     PtyEndpoint endpoint(collector);
     if (!endpoint.open()) {
         std::fprintf(stderr, "collector-sim: %s\n", qPrintable(endpoint.errorText()));
         return 1;
     }
     endpoint.setLine(line);
-    if (!quitOnSignals(app)) {
+    if (!stopOnSignals(&app, &QCoreApplication::quit)) {
         std::fprintf(stderr, "collector-sim: cannot catch signals\n");
         return 1;
     }

@@ -1,6 +1,7 @@
 #include "portfactory.h"
 
 #include "collector.h"
+#include "day/dayplayer.h"
 #include "kernels/bootkernels.h"
 #include "link/qtserialport.h"
 #include "simulatedport.h"
@@ -27,6 +28,10 @@ Collector &demoCollector()
         installDemoCard(*instance);
         GsmModule::install(*instance);
         installDemoSensors(*instance);
+        // A living day for the alarm journal: alarms come and go, a cabinet
+        // disappears, the collector falls silent for half a minute.
+        auto *day = new DayPlayer(*instance, DayScript::demonstration(instance->config().cabinets), 0, instance);
+        day->startLive();
     }
     return *instance;
 }

@@ -1,12 +1,17 @@
 // Program entry: creates the windows in their fixed order, the link, and runs
 // the message loop. The first parameter "/kivo" shows the service tools.
+#include "cabinets/cabinetgrid.h"
 #include "firmware/firmwareservicebuttons.h"
 #include "firmware/firmwareupdate.h"
 #include "firmware/tflash.h"
 #include "gsm/collectorgsmlink.h"
 #include "gsm/gsmexchange.h"
 #include "gsm/gsmsettingstab.h"
+#include "journal/journalsettings.h"
+#include "journal/ui/episodeday.h"
+#include "journal/ui/journalui.h"
 #include "link/link.h"
+#include "link/operatorui.h"
 #include "ports/tportselect.h"
 #include "service/servicepage.h"
 #include "sim/portfactory.h"
@@ -123,6 +128,18 @@ int main(int argc, char *argv[])
         uploadTaskOverLink(link, path, form1.operatorUi(), &form1);
     });
     QObject::connect(&form1, &TForm1::closed, &app, &QApplication::quit);
+
+    // The alarm journal, its window, the alarm that is heard and the all-cabinets page.
+    JournalUi journal(link, form1, *form1.pages(), form1.findChild<CabinetGrid *>(),
+                      defaultJournalSite(form1.portChoice().path));
+    QString journalError;
+    if (!journal.start(&journalError))
+        form1.operatorUi().setStatus(journalError);
+    QObject::connect(&journal, &JournalUi::viewRequested, &viewer, [&](int cabinet, const QDateTime &at) {
+        QString error;
+        if (!showEpisodeDay(viewer, QStringLiteral("cache"), cabinet, at, &error))
+            form1.operatorUi().message(error, QStringLiteral("Журнал аварий"), OperatorUi::Icon::Information);
+    });
 
     form1.show();
     if (options.page >= 0)

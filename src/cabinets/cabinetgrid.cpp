@@ -148,12 +148,25 @@ void CabinetGrid::select(QPoint point)
 
 void CabinetGrid::openMenu(QPoint point)
 {
+    showTemporaryAction();
+    menuPoint_ = GTX->mapToGlobal(point + QPoint(5, 5));
+    menuDelay_.start();
+}
+
+void CabinetGrid::showTemporaryAction()
+{
     // Only the temporary-control action that changes something is offered.
     const bool temporary = table_.state(selectedCabinet_) & temporaryMonitoringBit;
     N3->setVisible(!temporary);
     N1->setVisible(temporary);
-    menuPoint_ = GTX->mapToGlobal(point + QPoint(5, 5));
-    menuDelay_.start();
+}
+
+void CabinetGrid::openMenuFor(int cabinet, QPoint globalPos)
+{
+    selectedCabinet_ = cabinet;
+    N11->setText(QStringLiteral("-- ШКАФ №") + QString::number(cabinet) + QStringLiteral(" --"));
+    showTemporaryAction();
+    pop->popup(globalPos);
 }
 
 void CabinetGrid::temporaryControl(bool on)

@@ -22,6 +22,8 @@ public:
     QWidget *panel() const { return GTX; }
     QMenu *menu() const { return pop; }
     static constexpr quint8 temporaryMonitoringBit = 0x08;
+    // The same menu for any cabinet 1..63, for panels that show more than the grid.
+    void openMenuFor(int cabinet, QPoint globalPos);
 
 Q_SIGNALS:
     // "Загрузить статистику" or a double click: read the newest card file and
@@ -42,6 +44,7 @@ private:
     friend class GridPanel;
     void select(QPoint point);
     void openMenu(QPoint point);
+    void showTemporaryAction();
     void temporaryControl(bool on);
 
     Link &link_;
