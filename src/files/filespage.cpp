@@ -8,6 +8,8 @@
 #include "link/filetransfer.h"
 #include "link/link.h"
 #include "link/operatorui.h"
+#include "sizetext.h"
+#include "viewer/statname.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -28,7 +30,7 @@ QTreeWidget *makeList(const QString &name, QAbstractItemView::SelectionMode mode
 {
     auto *list = new QTreeWidget;
     list->setObjectName(name);
-    list->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Размер")});
+    list->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Размер"), QStringLiteral("День")});
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(mode);
@@ -36,7 +38,26 @@ QTreeWidget *makeList(const QString &name, QAbstractItemView::SelectionMode mode
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     return list;
+}
+
+// A size the card listed as a number reads in KB or MB; the exact text
+// stays in the tooltip, and anything else is shown as it came.
+QString shownSize(const QString &sizeText)
+{
+    bool ok = false;
+    const quint64 bytes = sizeText.trimmed().toULongLong(&ok, 10);
+    return ok ? sizetext::bytes(bytes) : sizeText;
+}
+
+// The day a statistics file holds, from its name, with its weekday.
+QString shownDay(const QString &name, FileKind kind)
+{
+    QDate date;
+    if (kind != FileKind::Statistics || !statname::dateOf(name, &date, nullptr))
+        return {};
+    return statname::dateText(date);
 }
 
 QPushButton *makeButton(const QString &name, const QString &caption)
@@ -174,10 +195,19 @@ void FilesPage::onCardCleared()
 void FilesPage::onCardEntryAdded(qsizetype index)
 {
     const CardEntry &entry = lists_.card().entries().at(index);
-    auto *item = new QTreeWidgetItem({entry.name, entry.sizeText});
+    auto *item = new QTreeWidgetItem({entry.name, shownSize(entry.sizeText), shownDay(entry.name, entry.kind)});
     item->setIcon(0, fileIcon(entry.kind));
     item->setData(0, cachedRole, entry.cached);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(1, QStringLiteral("%1 байт").arg(entry.sizeText));
+    if (entry.copyDiffers()) {
+        // The copy in the cache is not this file as the card has it now.
+        item->setText(1, item->text(1) + QStringLiteral(" ≠"));
+        item->setForeground(1, QColor(0xB0, 0x40, 0x00));
+        item->setToolTip(1, QStringLiteral("%1 байт; в кэше копия другого размера: %2 байт")
+                                .arg(entry.sizeText)
+                                .arg(*entry.copySize));
+    }
     if (entry.isNew()) {
         QFont bold = folder->font();
         bold.setBold(true);
@@ -192,9 +222,11 @@ void FilesPage::onCacheRelisted()
     cache->clear();
     const auto &entries = lists_.cache().entries();
     for (const CacheEntry &entry : entries) {
-        auto *item = new QTreeWidgetItem({entry.caption, entry.sizeText()});
+        auto *item = new QTreeWidgetItem(
+            {entry.caption, sizetext::bytes(quint64(entry.size)), shownDay(entry.caption, entry.kind)});
         item->setIcon(0, fileIcon(entry.kind));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(1, QStringLiteral("%1 байт").arg(entry.size));
         cache->addTopLevelItem(item);
     }
     if (const qsizetype last = lists_.cache().lastEnumerated(); last >= 0) {
