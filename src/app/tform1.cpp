@@ -142,7 +142,7 @@ void TForm1::buildStatusBar()
     Progress->setValue(0);
     Progress->setTextVisible(true);
     // Wide enough for "Файл k из n", the sizes, the rate and the time left.
-    Progress->setMinimumWidth(220);
+    Progress->setMinimumWidth(460);
     Progress->setMaximumWidth(520);
     statusBar()->addWidget(gw);
     statusBar()->addWidget(Status, 1);

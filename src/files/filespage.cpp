@@ -91,11 +91,15 @@ FilesPage::FilesPage(Link &link, OperatorUi &ui, QWidget *parent)
     connect(batchWindow_, &BatchWindow::stopClicked, this, &FilesPage::Button16Click);
     connect(batchWindow_, &BatchWindow::abortClicked, this, &FilesPage::abortClick);
     connect(batch_.get(), &BatchRead::started, this, [this] {
-        setListsEnabled(false);
+        // A person started it: the lists wait for it, and the window shows
+        // how it goes and can be sent away. An automatic run leaves the
+        // lists to the operator.
+        if (!batch_->unattended()) {
+            setListsEnabled(false);
+            if (isVisible())
+                batchWindow_->show();
+        }
         updateFileButtons();
-        // A person started it: the window shows how it goes and can be sent away.
-        if (!batch_->unattended() && isVisible())
-            batchWindow_->show();
     });
     connect(batch_.get(), &BatchRead::finished, this, &FilesPage::onBatchFinished);
     connect(auto_.get(), &AutoCollector::runFinished, this, [this] {
