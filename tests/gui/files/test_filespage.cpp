@@ -1,9 +1,13 @@
 // The page "Файлы" against the in-process collector and its card.
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "files/batchread.h"
+#include "files/batchwindow.h"
 #include "files/filespage.h"
 #include "link/filetransfer.h"
 #include "link/link.h"
@@ -113,6 +117,7 @@ private slots:
     void theListsShowCardAndCacheInTheirOrder();
     void theListsSayWhatTheFilesHold();
     void abortOnThePageEndsTheBatchAndSaysWhatWasKept();
+    void theBatchWindowFollowsTheBatchAndGoesToTheBackground();
     void buttonsFollowTheSelection();
     void readingAllNewFilesCopiesThemAndClearsTheBold();
     void aRefusedNameDoesNotStopReadingAllNewFiles();
@@ -227,6 +232,38 @@ void TestFilesPage::abortOnThePageEndsTheBatchAndSaysWhatWasKept()
     QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), first);
     QCOMPARE(f.cached(QStringLiteral("24-05-16.INC")), QByteArray(1000, 'y'));
     QCOMPARE(f.commands(13), 3);
+}
+
+void TestFilesPage::theBatchWindowFollowsTheBatchAndGoesToTheBackground()
+{
+    PageFixture f;
+    f.card->setFile("24-05-17.INC", QByteArray(50000, 'x'));
+    f.card->setFile("24-05-16.INC", QByteArray(50000, 'y'));
+    f.card->setStreamRate(200000);
+    f.page->show();
+    QVERIFY(f.open());
+    f.refreshAndWait(2);
+    QStringList shown;
+    bool sentAway = false;
+    QObject::connect(&f.page->transfer(), &FileTransfer::checkpointPassed, [&](quint32) {
+        QDialog *window = f.page->batchWindow();
+        shown << window->findChild<QLabel *>("batchFile")->text();
+        if (!sentAway && f.page->batch().progress().fileNumber() == 1) {
+            QVERIFY(window->isVisible());
+            sentAway = true;
+            window->findChild<QPushButton *>("batchBackground")->click();
+            QVERIFY(!window->isVisible());
+        }
+    });
+    f.button("openAll")->click();
+    QVERIFY(sentAway);
+    // The batch went on in the background and read both files.
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), QByteArray(50000, 'x'));
+    QCOMPARE(f.cached(QStringLiteral("24-05-16.INC")), QByteArray(50000, 'y'));
+    QVERIFY(shown.contains(QStringLiteral("Файл 1 из 2: 24-05-17.INC")));
+    QVERIFY(shown.contains(QStringLiteral("Файл 2 из 2: 24-05-16.INC")));
+    QVERIFY(!f.page->batchWindow()->isVisible());
+    QCOMPARE(f.ui.status, QStringLiteral("Считано файлов: 2 из 2"));
 }
 
 void TestFilesPage::buttonsFollowTheSelection()

@@ -6,6 +6,8 @@
 #include "collectorfixture.h"
 #include "files/autocollect.h"
 
+#include <QSettings>
+
 class TestBatchRead : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,7 @@ private slots:
     void theDailyRunIsDueAtTheNextSetTime_data();
     void theDailyRunIsDueAtTheNextSetTime();
     void theHistoryKeepsItsLinesAndOnlyTheLatestRuns();
+    void theSettingsAreSavedAndReadBack();
 };
 
 void TestBatchRead::abortEndsTheBatchAndTheNextReadGoesOnFromThePart()
@@ -229,6 +232,25 @@ void TestBatchRead::theHistoryKeepsItsLinesAndOnlyTheLatestRuns()
     collector.setHistory(many);
     QCOMPARE(collector.history().size(), AutoCollector::historySize);
     QCOMPARE(collector.history().first().newFiles, 5);
+}
+
+void TestBatchRead::theSettingsAreSavedAndReadBack()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("settings.ini");
+    {
+        QSettings empty(path, QSettings::IniFormat);
+        const AutoCollectSettings defaults = AutoCollectSettings::load(empty);
+        QVERIFY(!defaults.enabled);
+        QCOMPARE(defaults.dailyAt, QTime(6, 0));
+        AutoCollectSettings s{true, QTime(21, 45)};
+        s.save(empty);
+    }
+    QSettings again(path, QSettings::IniFormat);
+    QCOMPARE(AutoCollectSettings::load(again), (AutoCollectSettings{true, QTime(21, 45)}));
+    // A time that cannot be read leaves the default.
+    again.setValue("autoCollect/dailyAt", "25:99");
+    QCOMPARE(AutoCollectSettings::load(again).dailyAt, QTime(6, 0));
 }
 
 QTEST_GUILESS_MAIN(TestBatchRead)
