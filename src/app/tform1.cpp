@@ -144,7 +144,9 @@ void TForm1::buildStatusBar()
     Progress->setRange(0, 100);
     Progress->setValue(0);
     Progress->setTextVisible(true);
-    Progress->setMaximumWidth(220);
+    // Wide enough for "Файл k из n", the sizes, the rate and the time left.
+    Progress->setMinimumWidth(460);
+    Progress->setMaximumWidth(520);
     statusBar()->addWidget(gw);
     statusBar()->addWidget(Status, 1);
     statusBar()->addPermanentWidget(Progress);
@@ -181,6 +183,7 @@ void TForm1::attachLink(Link *link)
     connect(link_, &Link::terminalLine, Terminal, &QPlainTextEdit::appendPlainText);
 
     files_ = new FilesPage(*link_, *operator_);
+    files_->restoreAutoCollect();
     filesLayout_->addWidget(files_, 1);
     connect(files_, &FilesPage::startDirElapsed, this, &TForm1::portSettled);
     GTX = new CabinetGrid(*link_, *operator_);

@@ -1,5 +1,7 @@
 #include "clicontext.h"
+#include "files/batchread.h"
 #include "files/filelists.h"
+#include "link/link.h"
 #include "link/filetransfer.h"
 
 #include <QCommandLineParser>
@@ -88,19 +90,33 @@ int runFetch(CliContext &context, const QStringList &arguments)
     FetchOperator ui(context.ui(), retries);
     FileTransfer transfer(context.link(), ui);
     transfer.setCacheFolder(cacheFolder);
-    // Every file is tried; what could not be read is listed at the end.
-    QStringList failures;
+    // The same batch as the window's: "файл k из n", bytes, rate and time
+    // left on the progress line. Every file is tried; what could not be read
+    // is listed at the end.
+    QList<CardEntry> entries;
     for (const QString &name : std::as_const(names)) {
-        ui.lastMessage.clear();
-        if (transfer.readDeviceFile(name, 0, listedSize(name)))
-            continue;
+        CardEntry entry;
+        entry.name = name;
+        if (const std::optional<quint64> size = listedSize(name))
+            entry.sizeText = QString::number(*size);
+        entries << entry;
+    }
+    BatchRead batch(context.link(), transfer, ui);
+    QStringList failures;
+    QObject::connect(&batch, &BatchRead::fileRead, [&](const QString &name, bool whole) {
+        if (whole)
+            return;
         const QString why = transfer.lastProblem().isEmpty() ? ui.lastMessage : transfer.lastProblem();
         failures << (why.isEmpty() ? QStringLiteral("%1 could not be read from the collector").arg(name)
                                    : QStringLiteral("%1: %2").arg(name, QString(why).replace(QLatin1Char('\r'), QLatin1Char(' '))));
         std::fprintf(stderr, "%s\n", qPrintable(failures.last()));
-        if (transfer.lastOutcome() == FileTransfer::Outcome::Closing)
-            break;
-    }
+        ui.lastMessage.clear();
+    });
+    // --retries answers the repeat question; a file that keeps failing
+    // does not stop the others.
+    batch.setKeepGoing(true);
+    if (batch.start(entries))
+        context.link().waitUntil([&] { return !batch.running(); });
     if (!failures.isEmpty())
         return fail(QStringLiteral("%1 of %2 files not read").arg(failures.size()).arg(names.size()));
     return 0;

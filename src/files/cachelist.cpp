@@ -41,6 +41,15 @@ QString CacheList::diskPath(qsizetype index) const
     return QDir(folder_).filePath(entries_[index].diskName);
 }
 
+std::optional<qint64> CacheList::copySize(const QString &cardName) const
+{
+    const QString caption = cardName.toUpper();
+    for (const CacheEntry &e : entries_)
+        if (e.caption == caption)
+            return e.size;
+    return std::nullopt;
+}
+
 bool CacheList::holdsCopy(const QString &cardName, const QString &sizeText) const
 {
     for (const CacheEntry &e : entries_)

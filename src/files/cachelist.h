@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 // One local copy of a card file.
 struct CacheEntry
@@ -38,6 +39,9 @@ public:
     // A card file is already cached when an entry has its name exactly (in
     // upper case, as captions are) and its size text.
     bool holdsCopy(const QString &cardName, const QString &sizeText) const;
+    // The size of the copy a read of `cardName` would replace (names compare
+    // without case, as on the card); none when there is no copy.
+    std::optional<qint64> copySize(const QString &cardName) const;
 
 private:
     QString folder_;

@@ -26,6 +26,7 @@ CardList::Change CardList::addDirLine(const QString &text, const CacheList &cach
         return {Change::Kind::Hidden};
     entry.kind = fileKind(entry.name);
     entry.cached = cache.holdsCopy(entry.name, entry.sizeText);
+    entry.copySize = cache.copySize(entry.name);
     const qsizetype at = order_.insertPosition(entries_, entry.name, [](const CardEntry &e) { return e.name; });
     entries_.insert(at, entry);
     return {Change::Kind::Added, at};

@@ -13,9 +13,17 @@ struct CardEntry
     QString name;       // exactly as the collector sent it
     QString sizeText;   // exactly as the collector sent it
     bool cached = false;   // "*": the same file is in the cache
+    std::optional<qint64> copySize;   // the cached copy of this name, whatever its size
     FileKind kind = FileKind::Other;
 
     bool isNew() const { return !cached; }
+    // A cached copy is there but its size is not the card's: it is short
+    // (read while the day went on, or given up) or another file.
+    bool copyDiffers() const
+    {
+        const std::optional<quint64> listed = listedSize();
+        return !cached && copySize && (!listed || quint64(*copySize) != *listed);
+    }
     // The size as a number of bytes, when the size text is one.
     std::optional<quint64> listedSize() const;
 };

@@ -1,16 +1,22 @@
 #include "filespage.h"
 
+#include "autocollectdialog.h"
+#include "batchread.h"
+#include "batchwindow.h"
 #include "cardfiles.h"
 #include "fileicons.h"
 #include "link/filetransfer.h"
 #include "link/link.h"
 #include "link/operatorui.h"
+#include "sizetext.h"
+#include "viewer/statname.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QSettings>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,7 +30,7 @@ QTreeWidget *makeList(const QString &name, QAbstractItemView::SelectionMode mode
 {
     auto *list = new QTreeWidget;
     list->setObjectName(name);
-    list->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Размер")});
+    list->setHeaderLabels({QStringLiteral("Файл"), QStringLiteral("Размер"), QStringLiteral("День")});
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);
     list->setSelectionMode(mode);
@@ -32,7 +38,26 @@ QTreeWidget *makeList(const QString &name, QAbstractItemView::SelectionMode mode
     list->header()->setStretchLastSection(false);
     list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     return list;
+}
+
+// A size the card listed as a number reads in KB or MB; the exact text
+// stays in the tooltip, and anything else is shown as it came.
+QString shownSize(const QString &sizeText)
+{
+    bool ok = false;
+    const quint64 bytes = sizeText.trimmed().toULongLong(&ok, 10);
+    return ok ? sizetext::bytes(bytes) : sizeText;
+}
+
+// The day a statistics file holds, from its name, with its weekday.
+QString shownDay(const QString &name, FileKind kind)
+{
+    QDate date;
+    if (kind != FileKind::Statistics || !statname::dateOf(name, &date, nullptr))
+        return {};
+    return statname::dateText(date);
 }
 
 QPushButton *makeButton(const QString &name, const QString &caption)
@@ -56,9 +81,31 @@ QVBoxLayout *headed(const QString &heading, QWidget *list)
 
 FilesPage::FilesPage(Link &link, OperatorUi &ui, QWidget *parent)
     : QWidget(parent), link_(link), ui_(ui), lists_(link),
-      transfer_(std::make_unique<FileTransfer>(link, ui))
+      transfer_(std::make_unique<FileTransfer>(link, ui)),
+      batch_(std::make_unique<BatchRead>(link, *transfer_, ui)),
+      auto_(std::make_unique<AutoCollector>(link, lists_, *batch_))
 {
     buildPage();
+    batchWindow_ = new BatchWindow(*batch_, this);
+    batchWindow_->setWindowFlag(Qt::Window);
+    connect(batchWindow_, &BatchWindow::stopClicked, this, &FilesPage::Button16Click);
+    connect(batchWindow_, &BatchWindow::abortClicked, this, &FilesPage::abortClick);
+    connect(batch_.get(), &BatchRead::started, this, [this] {
+        // A person started it: the lists wait for it, and the window shows
+        // how it goes and can be sent away. An automatic run leaves the
+        // lists to the operator.
+        if (!batch_->unattended()) {
+            setListsEnabled(false);
+            if (isVisible())
+                batchWindow_->show();
+        }
+        updateFileButtons();
+    });
+    connect(batch_.get(), &BatchRead::finished, this, &FilesPage::onBatchFinished);
+    connect(auto_.get(), &AutoCollector::runFinished, this, [this] {
+        if (persistAuto_)
+            saveAutoCollect();
+    });
 
     connect(&lists_, &FileLists::cardCleared, this, &FilesPage::onCardCleared);
     connect(&lists_, &FileLists::cardEntryAdded, this, &FilesPage::onCardEntryAdded);
@@ -90,6 +137,10 @@ void FilesPage::buildPage()
     del = makeButton(QStringLiteral("del"), QStringLiteral("Удалить файл(ы) в устройстве сбора статистики"));
     spSkinButton3 = makeButton(QStringLiteral("spSkinButton3"), QStringLiteral("Стоп"));
     stat = makeButton(QStringLiteral("stat"), QStringLiteral("Просмотреть файл статистики >>>"));
+    abortRead = makeButton(QStringLiteral("abortRead"), QStringLiteral("Прервать"));
+    abortRead->setToolTip(QStringLiteral("Закончить чтение всех файлов; принятая часть файла сохраняется, "
+                                         "следующее чтение продолжит с неё"));
+    autoCollect = makeButton(QStringLiteral("autoCollect"), QStringLiteral("Автосбор..."));
 
     auto *lists = new QHBoxLayout;
     lists->addLayout(headed(QStringLiteral("Файлы в устройстве сбора статистики"), folder), 1);
@@ -101,7 +152,11 @@ void FilesPage::buildPage()
     buttons->addWidget(openAll, 1, 0);
     buttons->addWidget(dir, 1, 1);
     buttons->addWidget(del, 2, 0);
-    buttons->addWidget(spSkinButton3, 2, 1);
+    auto *stopRow = new QHBoxLayout;
+    stopRow->addWidget(spSkinButton3, 1);
+    stopRow->addWidget(abortRead, 1);
+    stopRow->addWidget(autoCollect, 1);
+    buttons->addLayout(stopRow, 2, 1);
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
@@ -113,6 +168,8 @@ void FilesPage::buildPage()
     connect(openAll, &QPushButton::clicked, this, &FilesPage::openAllClick);
     connect(del, &QPushButton::clicked, this, &FilesPage::Button17Click);
     connect(spSkinButton3, &QPushButton::clicked, this, &FilesPage::Button16Click);
+    connect(abortRead, &QPushButton::clicked, this, &FilesPage::abortClick);
+    connect(autoCollect, &QPushButton::clicked, this, &FilesPage::autoCollectClick);
     connect(stat, &QPushButton::clicked, this, &FilesPage::statClick);
     connect(folder, &QTreeWidget::itemSelectionChanged, this, &FilesPage::updateFileButtons);
     connect(cache, &QTreeWidget::itemSelectionChanged, this, &FilesPage::updateFileButtons);
@@ -142,10 +199,19 @@ void FilesPage::onCardCleared()
 void FilesPage::onCardEntryAdded(qsizetype index)
 {
     const CardEntry &entry = lists_.card().entries().at(index);
-    auto *item = new QTreeWidgetItem({entry.name, entry.sizeText});
+    auto *item = new QTreeWidgetItem({entry.name, shownSize(entry.sizeText), shownDay(entry.name, entry.kind)});
     item->setIcon(0, fileIcon(entry.kind));
     item->setData(0, cachedRole, entry.cached);
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    item->setToolTip(1, QStringLiteral("%1 байт").arg(entry.sizeText));
+    if (entry.copyDiffers()) {
+        // The copy in the cache is not this file as the card has it now.
+        item->setText(1, item->text(1) + QStringLiteral(" ≠"));
+        item->setForeground(1, QColor(0xB0, 0x40, 0x00));
+        item->setToolTip(1, QStringLiteral("%1 байт; в кэше копия другого размера: %2 байт")
+                                .arg(entry.sizeText)
+                                .arg(*entry.copySize));
+    }
     if (entry.isNew()) {
         QFont bold = folder->font();
         bold.setBold(true);
@@ -160,9 +226,11 @@ void FilesPage::onCacheRelisted()
     cache->clear();
     const auto &entries = lists_.cache().entries();
     for (const CacheEntry &entry : entries) {
-        auto *item = new QTreeWidgetItem({entry.caption, entry.sizeText()});
+        auto *item = new QTreeWidgetItem(
+            {entry.caption, sizetext::bytes(quint64(entry.size)), shownDay(entry.caption, entry.kind)});
         item->setIcon(0, fileIcon(entry.kind));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        item->setToolTip(1, QStringLiteral("%1 байт").arg(entry.size));
         cache->addTopLevelItem(item);
     }
     if (const qsizetype last = lists_.cache().lastEnumerated(); last >= 0) {
@@ -186,29 +254,6 @@ QList<CardEntry> FilesPage::selectedCardEntries() const
     return entries;
 }
 
-// One file that cannot be read does not keep the others from being read;
-// only the operator's No to a repeat, or closing, ends the batch. What was
-// not read is told once, at the end.
-void FilesPage::readCardFiles(const QList<CardEntry> &entries)
-{
-    QStringList failures;
-    transfer_->setShowRefusals(entries.size() <= 1);
-    for (const CardEntry &entry : entries) {
-        if (transfer_->readDeviceFile(entry.name, 0, entry.listedSize()))
-            continue;
-        const FileTransfer::Outcome outcome = transfer_->lastOutcome();
-        if (outcome == FileTransfer::Outcome::Closing)
-            break;
-        failures << QStringLiteral("%1: %2").arg(entry.name, transfer_->lastProblem().replace(QLatin1Char('\r'), QLatin1Char(' ')));
-        if (outcome == FileTransfer::Outcome::Declined)
-            break;
-    }
-    transfer_->setShowRefusals(true);
-    if (entries.size() > 1 && !failures.isEmpty())
-        ui_.message(QStringLiteral("Не считаны файлы:\r") + failures.join(QLatin1Char('\r')), QStringLiteral("Ошибка"),
-                    OperatorUi::Icon::Warning);
-}
-
 QStringList FilesPage::selectedCardNames() const
 {
     QStringList names;
@@ -230,13 +275,19 @@ void FilesPage::updateFileButtons()
     // or delete in progress, which waits between its requests, nor any other
     // long exchange (a task upload, a firmware update, a GSM write). A
     // refresh is short and leaves them enabled: a click waits its turn.
-    const bool idle = !transfer_->receiving() && !busy_ && !link_.exchanges().longRunning();
+    const bool idle = !transfer_->receiving() && !busy() && !link_.exchanges().longRunning();
     const bool cardSelected = !folder->selectedItems().isEmpty();
     dir->setEnabled(idle);
     open->setEnabled(cardSelected && idle);
     openAll->setEnabled(folder->topLevelItemCount() > 0 && idle);
     del->setEnabled(cardSelected && idle);
     stat->setEnabled(selectedCacheCaption().contains(QLatin1String(".IN")));
+    abortRead->setEnabled(batch_->running());
+}
+
+bool FilesPage::busy() const
+{
+    return busy_ || batch_->running();
 }
 
 // ---- actions
@@ -282,27 +333,52 @@ void FilesPage::startDirTimer()
 
 void FilesPage::Button13Click()
 {
-    if (busy_)
+    if (busy())
         return;
-    link_.exchanges().run([this] { readSelected(); }, {}, this, ExchangeQueue::Span::Long);
+    startBatch(selectedCardEntries());
 }
 
-void FilesPage::readSelected()
+// What the operator reads holds the collector from the first file to the
+// last, as one read; an automatic run leaves room between its files.
+void FilesPage::startBatch(const QList<CardEntry> &entries)
 {
-    {
-        const QScopedValueRollback<bool> reading(busy_, true);
-        setListsEnabled(false);
-        updateFileButtons();
-        readCardFiles(selectedCardEntries());
-        setListsEnabled(true);
+    batch_->setUnattended(false);
+    batch_->setOneExchange(true);
+    batch_->start(entries);
+}
+
+// One file that cannot be read does not keep the others from being read;
+// only the operator's No to a repeat, "Прервать", or closing ends the
+// batch. What was not read is told once, at the end.
+void FilesPage::onBatchFinished()
+{
+    setListsEnabled(true);
+    const BatchRead::Result &r = batch_->result();
+    if (!batch_->unattended() && !r.closing) {
+        QStringList lines;
+        if (r.failures.size() > 0 && (r.failures.size() > 1 || r.read.size() + r.failures.size() > 1))
+            lines << QStringLiteral("Не считаны файлы:") << r.failures;
+        if (!r.abortText.isEmpty())
+            lines << r.abortText;
+        else if (r.aborted)
+            lines << QStringLiteral("Чтение прервано.");
+        if (!lines.isEmpty())
+            ui_.message(lines.join(QLatin1Char('\r')), r.aborted ? QStringLiteral("Чтение прервано") : QStringLiteral("Ошибка"),
+                        r.aborted ? OperatorUi::Icon::Information : OperatorUi::Icon::Warning);
     }
-    reopenAndRelist();
+    if (r.aborted)
+        ui_.setStatus(QStringLiteral("Чтение прервано: считано файлов %1").arg(r.read.size()));
+    else
+        ui_.setStatus(QStringLiteral("Считано файлов: %1 из %2").arg(r.read.size()).arg(batch_->progress().fileCount()));
     updateFileButtons();
+    // The new files appear in `cache` and their card entries get the "*".
+    if (!r.closing)
+        dirClick();
 }
 
 void FilesPage::openAllClick()
 {
-    if (busy_)
+    if (busy())
         return;
     for (int i = 0; i < folder->topLevelItemCount(); ++i)
         if (lists_.card().entries().at(i).isNew())
@@ -312,7 +388,7 @@ void FilesPage::openAllClick()
 
 void FilesPage::Button17Click()
 {
-    if (busy_)
+    if (busy())
         return;
     const QString question = QStringLiteral("Удалить файл(ы) ?");
     if (!ui_.ask(question, question, OperatorUi::Icon::Question))
@@ -344,6 +420,43 @@ void FilesPage::Button16Click()
     transfer_->stop();
 }
 
+void FilesPage::abortClick()
+{
+    batch_->abort();
+}
+
+void FilesPage::autoCollectClick()
+{
+    AutoCollectDialog dialog(auto_->settings(), auto_->history(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    auto_->setSettings(dialog.settings());
+    if (persistAuto_)
+        saveAutoCollect();
+}
+
+void FilesPage::restoreAutoCollect()
+{
+    QSettings settings(QStringLiteral("KIVO"), QStringLiteral("Incubator"));
+    auto_->setSettings(AutoCollectSettings::load(settings));
+    QList<AutoCollectRun> history;
+    for (const QString &line : settings.value(QStringLiteral("autoCollect/history")).toStringList())
+        if (const std::optional<AutoCollectRun> run = AutoCollectRun::fromLine(line))
+            history << *run;
+    auto_->setHistory(history);
+    persistAuto_ = true;
+}
+
+void FilesPage::saveAutoCollect()
+{
+    QSettings settings(QStringLiteral("KIVO"), QStringLiteral("Incubator"));
+    auto_->settings().save(settings);
+    QStringList lines;
+    for (const AutoCollectRun &run : auto_->history())
+        lines << run.toLine();
+    settings.setValue(QStringLiteral("autoCollect/history"), lines);
+}
+
 void FilesPage::statClick()
 {
     const QString caption = selectedCacheCaption();
@@ -353,7 +466,7 @@ void FilesPage::statClick()
 
 void FilesPage::loadCabinetStatistics(int cabinet)
 {
-    if (busy_)
+    if (busy())
         return;
     link_.exchanges().run([this, cabinet] { readCabinetStatistics(cabinet); }, {}, this, ExchangeQueue::Span::Long);
 }

@@ -1,9 +1,12 @@
 #pragma once
+#include "autocollect.h"
 #include "filelists.h"
 
 #include <QWidget>
 #include <memory>
 
+class BatchRead;
+class BatchWindow;
 class FileTransfer;
 class Link;
 class OperatorUi;
@@ -25,7 +28,14 @@ public:
     void setCacheFolder(const QString &folder);   // "cache" unless told
     const FileLists &lists() const { return lists_; }
     FileTransfer &transfer() { return *transfer_; }
-    bool busy() const { return busy_; }
+    BatchRead &batch() { return *batch_; }
+    AutoCollector &autoCollector() { return *auto_; }
+    BatchWindow *batchWindow() const { return batchWindow_; }
+    // Reading (a batch, by hand or automatic) or deleting.
+    bool busy() const;
+    // Automatic collection as saved with the settings; from now on every
+    // change and every run's history is saved there too.
+    void restoreAutoCollect();
 
 public Q_SLOTS:
     void refreshFileLists();
@@ -35,6 +45,8 @@ public Q_SLOTS:
     void openAllClick();     // read every new card file
     void Button17Click();    // delete the selected card files
     void Button16Click();    // "Стоп"
+    void abortClick();       // "Прервать": ends the whole batch, keeping the verified part
+    void autoCollectClick(); // settings and history of automatic collection
     void statClick();
     // The cabinet grid's "Загрузить статистику": reads the top card file,
     // relists and opens the selected cached file for that cabinet.
@@ -51,7 +63,9 @@ private:
     // The bodies of the actions above; they run holding the collector.
     void relist();
     void reopenAndRelist();
-    void readSelected();
+    void startBatch(const QList<CardEntry> &entries);
+    void onBatchFinished();
+    void saveAutoCollect();
     void deleteSelected();
     void readCabinetStatistics(int cabinet);
     void startDirTimer();
@@ -61,13 +75,16 @@ private:
     void setListsEnabled(bool enabled);
     QStringList selectedCardNames() const;
     QList<CardEntry> selectedCardEntries() const;
-    void readCardFiles(const QList<CardEntry> &entries);
     QString selectedCacheCaption() const;
 
     Link &link_;
     OperatorUi &ui_;
     FileLists lists_;
     std::unique_ptr<FileTransfer> transfer_;
+    std::unique_ptr<BatchRead> batch_;
+    std::unique_ptr<AutoCollector> auto_;
+    BatchWindow *batchWindow_ = nullptr;
+    bool persistAuto_ = false;
     bool busy_ = false;   // reading or deleting
 
     QTreeWidget *folder = nullptr;
@@ -77,6 +94,8 @@ private:
     QPushButton *openAll = nullptr;
     QPushButton *del = nullptr;
     QPushButton *spSkinButton3 = nullptr;
+    QPushButton *abortRead = nullptr;
+    QPushButton *autoCollect = nullptr;
     QPushButton *stat = nullptr;
     QTimer *startDir = nullptr;
 };

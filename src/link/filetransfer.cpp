@@ -261,6 +261,7 @@ bool FileTransfer::readDeviceFile(const QString &name, quint32 startOffset, std:
     listedSize_ = listedSize;
     outcome_ = Outcome::Refused;
     problem_.clear();
+    aborted_ = false;
 
     if (const QString problem = nameProblem(name); !problem.isEmpty()) {
         refuse(problem);
@@ -293,6 +294,14 @@ bool FileTransfer::readDeviceFile(const QString &name, quint32 startOffset, std:
             // What stays in the part file is only what a checksum confirmed.
             cacheFile_.resize(verifiedOffset_);
             cacheFile_.close();
+            if (aborted_) {
+                outcome_ = Outcome::Aborted;
+                problem_ = QStringLiteral("Чтение прервано. Принятые %1 байт сохранены в %2, "
+                                          "следующее чтение файла продолжит с этого места.")
+                               .arg(verifiedOffset_)
+                               .arg(QDir::toNativeSeparators(cacheFile_.fileName()));
+                return false;
+            }
             outcome_ = link_.closing() ? Outcome::Closing : Outcome::Declined;
             problem_ = QStringLiteral("Ошибка во время приема файла. Позиция: %1").arg(verifiedOffset_);
             return false;
@@ -342,7 +351,11 @@ bool FileTransfer::keepPart(const QString &name)
 
 bool FileTransfer::attempt(const QByteArray &encodedName)
 {
+    if (aborted_)
+        return false;
     stopped_ = false;
+    unverified_.clear();
+    written_ = 0;
     // A repeat goes on from the verified point; whatever came after it goes.
     if (!cacheFile_.resize(startOffset_) || !cacheFile_.seek(startOffset_)) {
         writeFailed_ = true;
@@ -399,6 +412,8 @@ bool FileTransfer::attempt(const QByteArray &encodedName)
 
 bool FileTransfer::askRetry()
 {
+    if (aborted_)
+        return false;
     int &retries = link_.readRetries();
     if (retries != 0)
         link_.reopenLink();
@@ -406,7 +421,7 @@ bool FileTransfer::askRetry()
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
-    if (link_.closing())
+    if (link_.closing() || aborted_)
         return false;
     startOffset_ = verifiedOffset_;
     if (retries < silentRepeats) {
@@ -414,6 +429,8 @@ bool FileTransfer::askRetry()
         return true;
     }
     retries = 0;
+    if (!askOnFailure_)
+        return false;
     const QString question = QStringLiteral("Ошибка во время приема файла.\rПозиция: %1\rДлинна файла: %2 байт\r\r"
                                             "Повторить считывание?")
                                  .arg(verifiedOffset_)
@@ -439,6 +456,35 @@ void FileTransfer::stop()
         endStream();
         abandonStream();
     }
+}
+
+void FileTransfer::abort()
+{
+    if (!reading_ || aborted_)
+        return;
+    aborted_ = true;
+    stopped_ = true;
+    // The collector stops streaming, so that the next exchange finds a quiet line.
+    link_.sendCommand(cmd::Reset);
+    link_.flushPort();
+    if (role_ == StreamRole::Active && receiver_.streaming()) {
+        receiver_.fail(FileStreamReceiver::Failure::Stopped);
+        endStream();
+        abandonStream();
+    }
+}
+
+quint32 FileTransfer::resumeOffset(const QString &name, std::optional<quint64> listedSize) const
+{
+    if (!nameProblem(name).isEmpty())
+        return 0;
+    const QFileInfo part(partPath(name));
+    if (!part.isFile() || part.size() <= 0 || part.size() > std::numeric_limits<quint32>::max())
+        return 0;
+    // A card file only grows: a part longer than the listed file belongs to another one.
+    if (listedSize && quint64(part.size()) > *listedSize)
+        return 0;
+    return quint32(part.size());
 }
 
 // ---- binary mode
@@ -482,10 +528,16 @@ qsizetype FileTransfer::consume(const char *data, qsizetype size)
     if (role_ != StreamRole::Active)
         return used;
     streamSeen_ += used;
-    if (receiver_.verified() != verifiedBefore && !stopped_) {
-        verifiedOffset_ = startOffset_ + receiver_.verified();
-        Q_EMIT checkpointPassed(verifiedOffset_);
+    if (receiver_.verified() != verifiedBefore) {
+        if (!writeVerified()) {
+            if (receiver_.streaming())
+                receiver_.fail(FileStreamReceiver::Failure::DataRejected);
+        } else if (!stopped_) {
+            verifiedOffset_ = startOffset_ + receiver_.verified();
+            Q_EMIT checkpointPassed(verifiedOffset_);
+        }
     }
+    Q_EMIT progressed(quint64(startOffset_) + qMin(receiver_.received(), announcedLength_));
     if (receiver_.streaming()) {
         showProgress();
         return used;
@@ -519,16 +571,30 @@ bool FileTransfer::writeData(QByteArrayView bytes)
 {
     if (role_ != StreamRole::Active)
         return true;   // a stream nobody asked for is checked and dropped
-    if (cacheFile_.write(bytes.data(), bytes.size()) == bytes.size())
+    unverified_.append(bytes);
+    return true;
+}
+
+bool FileTransfer::writeVerified()
+{
+    const qsizetype confirmed = qsizetype(receiver_.verified() - written_);
+    if (confirmed <= 0 || role_ != StreamRole::Active)
         return true;
-    writeFailed_ = true;
-    return false;
+    if (cacheFile_.write(unverified_.constData(), confirmed) != confirmed) {
+        writeFailed_ = true;
+        return false;
+    }
+    unverified_.remove(0, confirmed);
+    written_ = receiver_.verified();
+    return true;
 }
 
 void FileTransfer::showProgress()
 {
     const qint64 maximum = qint64(startOffset_) + announcedLength_;
-    const qint64 value = qint64(startOffset_) + receiver_.received();
+    const qint64 value = qint64(startOffset_) + qMin(receiver_.received(), announcedLength_);
+    if (!showProgress_)
+        return;
     const int percent = maximum > 0 ? int(value * 100 / maximum) : 0;
     if (percent == lastPercent_)
         return;
@@ -538,7 +604,8 @@ void FileTransfer::showProgress()
 
 void FileTransfer::endStream()
 {
-    ui_.setProgress(0, QString());
+    if (showProgress_)
+        ui_.setProgress(0, QString());
     lastPercent_ = -1;
     link_.setFileComplete();
     Q_EMIT receivingChanged(false);

@@ -88,6 +88,7 @@ public:
         Read,       // the cache holds the whole file
         Refused,    // the name or the cache file cannot be used; told to the operator
         Declined,   // the operator declined to repeat a failed attempt
+        Aborted,    // the operator ended the read; the verified part stays for resuming
         Closing,    // the program is closing
     };
 
@@ -105,8 +106,19 @@ public:
     // A batch reports every refusal at its end: refusals are then only kept
     // in lastProblem() instead of being shown one by one.
     void setShowRefusals(bool show) { showRefusals_ = show; }
+    // Without a person to ask, a read that failed its silent repeats ends
+    // as declined instead of asking whether to go on.
+    void setAskOnFailure(bool ask) { askOnFailure_ = ask; }
     // "Стоп": the running attempt fails and its repeat starts from the beginning.
     void stop();
+    // "Прервать": the read ends at once without a question; what checksums
+    // confirmed stays in NAME.part, from where a later read goes on.
+    void abort();
+    // Where a read of `name` can go on: the size of its part, when there is
+    // one that the card's file can continue; 0 otherwise.
+    quint32 resumeOffset(const QString &name, std::optional<quint64> listedSize) const;
+    // A batch shows its own progress; the transfer then only reports it.
+    void setShowProgress(bool show) { showProgress_ = show; }
 
     bool reading() const { return reading_; }
     // Binary mode as the file buttons see it.
@@ -131,6 +143,8 @@ public:
 Q_SIGNALS:
     void receivingChanged(bool receiving);
     void checkpointPassed(quint32 verifiedOffset);
+    // Data bytes of the file received so far, counted from its start.
+    void progressed(quint64 fileOffset);
 
 private:
     enum class StreamRole { None, Expected, Active, Stray };
@@ -140,6 +154,7 @@ private:
     bool keepPart(const QString &name);
     bool askRetry();
     bool writeData(QByteArrayView bytes);
+    bool writeVerified();
     void showProgress();
     void endStream();
     void abandonStream();
@@ -155,6 +170,14 @@ private:
     StreamRole role_ = StreamRole::None;
     bool reading_ = false;
     bool stopped_ = false;
+    bool aborted_ = false;
+    bool showProgress_ = true;
+    bool askOnFailure_ = true;
+    // Data of the current attempt past its last checkpoint: it reaches the
+    // part only when its checksum pair confirms it, so a part on disk never
+    // holds a byte that was not verified, whatever ends the program.
+    QByteArray unverified_;
+    quint32 written_ = 0;   // data bytes of the current attempt in the part
     bool writeFailed_ = false;
     quint32 startOffset_ = 0;
     quint32 verifiedOffset_ = 0;

@@ -1,5 +1,8 @@
 // files_screenshots: shows the page "Файлы" on a link to the built-in
 // demonstration collector and saves it during and after a transfer.
+#include "files/autocollectdialog.h"
+#include "files/batchread.h"
+#include "files/batchwindow.h"
 #include "files/filespage.h"
 #include "link/filetransfer.h"
 #include "link/link.h"
@@ -55,7 +58,8 @@ int main(int argc, char *argv[])
     StatusOperator ui;
     ui.status = new QLabel;
     ui.progressBar = new QProgressBar;
-    ui.progressBar->setFixedWidth(240);
+    ui.progressBar->setMinimumWidth(460);
+    ui.progressBar->setMaximumWidth(520);
     ui.progressBar->setTextVisible(true);
 
     Link link(simulatorAwarePortFactory(), ui);
@@ -86,12 +90,33 @@ int main(int argc, char *argv[])
         if (!grabbed && offset > 900000) {
             grabbed = true;
             screenshots::save(window, shots.filePath(QStringLiteral("files-during.png")));
+            if (page.batchWindow())
+                screenshots::save(*page.batchWindow(), shots.filePath(QStringLiteral("files-batch-window.png")));
         }
     });
     page.Button13Click();
     link.waitUntil([&] { return page.lists().card().entries().size() >= 4; });
     QApplication::processEvents();
     screenshots::save(window, shots.filePath(QStringLiteral("files-after.png")));
+
+    // An automatic run reads what is still new; its history is what the
+    // operator opens with "Автосбор...".
+    page.autoCollector().setSettings({true, QTime(6, 0)});
+    bool autoDone = false;
+    QObject::connect(&page.autoCollector(), &AutoCollector::runFinished, [&] { autoDone = true; });
+    bool autoGrabbed = false;
+    QObject::connect(&page.batch(), &BatchRead::progressChanged, [&] {
+        if (!autoGrabbed && page.batch().unattended() && page.batch().progress().percent() >= 30) {
+            autoGrabbed = true;
+            screenshots::save(window, shots.filePath(QStringLiteral("files-automatic.png")));
+        }
+    });
+    page.autoCollector().runNow(AutoCollector::dailyTrigger);
+    link.waitUntil([&] { return autoDone; });
+    AutoCollectDialog dialog(page.autoCollector().settings(), page.autoCollector().history());
+    dialog.show();
+    QApplication::processEvents();
+    screenshots::save(dialog, shots.filePath(QStringLiteral("files-auto-history.png")));
     link.setClosing();
     return grabbed ? 0 : 1;
 }

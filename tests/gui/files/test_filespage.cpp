@@ -1,9 +1,13 @@
 // The page "Файлы" against the in-process collector and its card.
+#include <QDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
+#include "files/batchread.h"
+#include "files/batchwindow.h"
 #include "files/filespage.h"
 #include "link/filetransfer.h"
 #include "link/link.h"
@@ -111,6 +115,9 @@ class TestFilesPage : public QObject
     Q_OBJECT
 private slots:
     void theListsShowCardAndCacheInTheirOrder();
+    void theListsSayWhatTheFilesHold();
+    void abortOnThePageEndsTheBatchAndSaysWhatWasKept();
+    void theBatchWindowFollowsTheBatchAndGoesToTheBackground();
     void buttonsFollowTheSelection();
     void readingAllNewFilesCopiesThemAndClearsTheBold();
     void aRefusedNameDoesNotStopReadingAllNewFiles();
@@ -129,8 +136,8 @@ void TestFilesPage::theListsShowCardAndCacheInTheirOrder()
     fillCard(f);
     QVERIFY(f.open());
     f.refreshAndWait(3);
-    QCOMPARE(f.rows("folder"), (QStringList{"NOTES.TXT|5|bold", "24-05-17.INC|40000|bold", "24-05-16.INC|1234"}));
-    QCOMPARE(f.rows("cache"), (QStringList{"RULE.BIN|29", "24-05-16.INC|1234"}));
+    QCOMPARE(f.rows("folder"), (QStringList{"NOTES.TXT|5 Б|bold", "24-05-17.INC|39,1 КБ|bold", "24-05-16.INC|1,2 КБ"}));
+    QCOMPARE(f.rows("cache"), (QStringList{"RULE.BIN|29 Б", "24-05-16.INC|1,2 КБ"}));
     // The entry listed last by the folder is selected.
     QCOMPARE(f.list("cache")->selectedItems().size(), 1);
     QCOMPARE(f.list("cache")->selectedItems().first()->text(0), QStringLiteral("RULE.BIN"));
@@ -148,8 +155,8 @@ void TestFilesPage::aRefusedNameDoesNotStopReadingAllNewFiles()
     QVERIFY(f.open());
     f.refreshAndWait(5);
     // The names no platform can hold lie between the day files.
-    QCOMPARE(f.rows("folder"), (QStringList{"24-05-18.INC|3000|bold", "24-05-17.INC|2000|bold", "24-05-17.AUX|10|bold",
-                                            "24-05-17.|10|bold", "24-05-16.INC|1000|bold"}));
+    QCOMPARE(f.rows("folder"), (QStringList{"24-05-18.INC|2,9 КБ|bold", "24-05-17.INC|2,0 КБ|bold", "24-05-17.AUX|10 Б|bold",
+                                            "24-05-17.|10 Б|bold", "24-05-16.INC|1000 Б|bold"}));
     f.button("openAll")->click();
     QCOMPARE(f.cached(QStringLiteral("24-05-18.INC")), QByteArray(3000, 'c'));
     QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), QByteArray(2000, 'b'));
@@ -160,6 +167,103 @@ void TestFilesPage::aRefusedNameDoesNotStopReadingAllNewFiles()
     QCOMPARE(f.ui.messages.size(), 1);
     QVERIFY2(f.ui.messages.first().contains(QStringLiteral("24-05-17.: Недопустимое имя файла")),
              qPrintable(f.ui.messages.first()));
+}
+
+void TestFilesPage::theListsSayWhatTheFilesHold()
+{
+    PageFixture f;
+    f.card->setFile("24-05-16.INC", QByteArray(7 * 1024 * 1024, 'a'));
+    f.card->setFile("24-05-17.INC", QByteArray(4000, 'b'));
+    f.card->setFile("NOTES.TXT", QByteArray("notes"));
+    f.cacheFile(QStringLiteral("24-05-16.INC"), QByteArray(7 * 1024 * 1024, 'a'));
+    f.cacheFile(QStringLiteral("24-05-17.INC"), QByteArray(1000, 'b'));   // read while the day went on
+    f.cacheFile(QStringLiteral("24-05-18.INC.part"), QByteArray(100, 'c'));   // a read given up
+    QVERIFY(f.open());
+    f.refreshAndWait(3);
+    auto row = [&](const char *list, int i) {
+        const QTreeWidgetItem *item = f.list(list)->topLevelItem(i);
+        return QStringList{item->text(0), item->text(1), item->text(2)};
+    };
+    QCOMPARE(row("folder", 0), (QStringList{"NOTES.TXT", "5 Б", ""}));
+    // The copy of the 17th is shorter than the card's file: marked, and the
+    // exact figures in the tooltip.
+    QCOMPARE(row("folder", 1), (QStringList{"24-05-17.INC", "3,9 КБ ≠", "17.05.2024 г., пятница"}));
+    QVERIFY(f.list("folder")->topLevelItem(1)->toolTip(1).contains(QStringLiteral("1000 байт")));
+    QCOMPARE(row("folder", 2), (QStringList{"24-05-16.INC", "7,0 МБ", "16.05.2024 г., четверг"}));
+    QCOMPARE(f.list("folder")->topLevelItem(2)->toolTip(1), QStringLiteral("7340032 байт"));
+    // The part is no file to view.
+    QCOMPARE(f.list("cache")->topLevelItemCount(), 2);
+    QCOMPARE(row("cache", 0), (QStringList{"24-05-17.INC", "1000 Б", "17.05.2024 г., пятница"}));
+}
+
+void TestFilesPage::abortOnThePageEndsTheBatchAndSaysWhatWasKept()
+{
+    PageFixture f;
+    const QByteArray first(60000, 'x');
+    f.card->setFile("24-05-17.INC", first);
+    f.card->setFile("24-05-16.INC", QByteArray(1000, 'y'));
+    f.card->setStreamRate(200000);
+    QVERIFY(f.open());
+    f.refreshAndWait(2);
+    QVERIFY(!f.button("abortRead")->isEnabled());
+    bool clicked = false;
+    QObject::connect(&f.page->transfer(), &FileTransfer::checkpointPassed, [&](quint32 offset) {
+        if (!clicked && offset >= 32767) {
+            clicked = true;
+            QVERIFY(f.button("abortRead")->isEnabled());
+            f.button("abortRead")->click();
+        }
+    });
+    f.button("openAll")->click();
+    QVERIFY(clicked);
+    QVERIFY(f.ui.questions.isEmpty());
+    QCOMPARE(f.ui.messages.size(), 1);
+    QVERIFY2(f.ui.messages.first().contains(QStringLiteral("24-05-17.INC: Чтение прервано. Принятые 32767 байт")),
+             qPrintable(f.ui.messages.first()));
+    QCOMPARE(f.commands(13), 1);   // the second file was not started
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC.part")), first.left(32767));
+    QTRY_VERIFY(f.button("openAll")->isEnabled());
+    QVERIFY(!f.button("abortRead")->isEnabled());
+
+    // Reading again, once the lists are back, goes on from the part.
+    QTRY_VERIFY(!f.link->exchanges().busy() && f.link->exchanges().waiting() == 0);
+    QCOMPARE(f.list("folder")->topLevelItemCount(), 2);
+    f.button("openAll")->click();
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), first);
+    QCOMPARE(f.cached(QStringLiteral("24-05-16.INC")), QByteArray(1000, 'y'));
+    QCOMPARE(f.commands(13), 3);
+}
+
+void TestFilesPage::theBatchWindowFollowsTheBatchAndGoesToTheBackground()
+{
+    PageFixture f;
+    f.card->setFile("24-05-17.INC", QByteArray(50000, 'x'));
+    f.card->setFile("24-05-16.INC", QByteArray(50000, 'y'));
+    f.card->setStreamRate(200000);
+    f.page->show();
+    QVERIFY(f.open());
+    f.refreshAndWait(2);
+    QStringList shown;
+    bool sentAway = false;
+    QObject::connect(&f.page->transfer(), &FileTransfer::checkpointPassed, [&](quint32) {
+        QDialog *window = f.page->batchWindow();
+        shown << window->findChild<QLabel *>("batchFile")->text();
+        if (!sentAway && f.page->batch().progress().fileNumber() == 1) {
+            QVERIFY(window->isVisible());
+            sentAway = true;
+            window->findChild<QPushButton *>("batchBackground")->click();
+            QVERIFY(!window->isVisible());
+        }
+    });
+    f.button("openAll")->click();
+    QVERIFY(sentAway);
+    // The batch went on in the background and read both files.
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), QByteArray(50000, 'x'));
+    QCOMPARE(f.cached(QStringLiteral("24-05-16.INC")), QByteArray(50000, 'y'));
+    QVERIFY(shown.contains(QStringLiteral("Файл 1 из 2: 24-05-17.INC")));
+    QVERIFY(shown.contains(QStringLiteral("Файл 2 из 2: 24-05-16.INC")));
+    QVERIFY(!f.page->batchWindow()->isVisible());
+    QCOMPARE(f.ui.status, QStringLiteral("Считано файлов: 2 из 2"));
 }
 
 void TestFilesPage::buttonsFollowTheSelection()
@@ -194,8 +298,8 @@ void TestFilesPage::readingAllNewFilesCopiesThemAndClearsTheBold()
     QCOMPARE(f.cached(QStringLiteral("NOTES.TXT")), QByteArray("notes"));
     // The cached file was not read again.
     QCOMPARE(f.commands(13), 2);
-    QTRY_COMPARE(f.rows("folder"), (QStringList{"NOTES.TXT|5", "24-05-17.INC|40000", "24-05-16.INC|1234"}));
-    QCOMPARE(f.rows("cache"), (QStringList{"RULE.BIN|29", "NOTES.TXT|5", "24-05-17.INC|40000", "24-05-16.INC|1234"}));
+    QTRY_COMPARE(f.rows("folder"), (QStringList{"NOTES.TXT|5 Б", "24-05-17.INC|39,1 КБ", "24-05-16.INC|1,2 КБ"}));
+    QCOMPARE(f.rows("cache"), (QStringList{"RULE.BIN|29 Б", "NOTES.TXT|5 Б", "24-05-17.INC|39,1 КБ", "24-05-16.INC|1,2 КБ"}));
     QVERIFY(f.list("folder")->isEnabled());
 }
 
@@ -241,7 +345,7 @@ void TestFilesPage::deletingAsksFirst()
     QCOMPARE(!f.card->file("24-05-16.INC"), answer);
     QVERIFY(f.card->file("24-05-17.INC"));
     if (answer)
-        QTRY_COMPARE(f.rows("folder"), (QStringList{"24-05-17.INC|40000|bold"}));
+        QTRY_COMPARE(f.rows("folder"), (QStringList{"24-05-17.INC|39,1 КБ|bold"}));
 }
 
 void TestFilesPage::aRefusedDeleteStopsWithTheMessage()

@@ -74,7 +74,9 @@ void TestFilesPty::listFetchDeleteAndClockOverAPseudoTerminal()
     const CliRun fetch =
         runCli(port, {QStringLiteral("fetch"), QStringLiteral("--new"), QStringLiteral("--progress")}, work.path());
     QVERIFY2(fetch.exitCode == 0, qPrintable(fetch.err));
-    QVERIFY(fetch.err.contains(QStringLiteral("Прием файла 24-05-17.INC...")));
+    // The batch's line: which file of how many, bytes, rate, time left.
+    QVERIFY2(fetch.err.contains(QStringLiteral("Файл 2 из 2: 24-05-17.INC, ")), qPrintable(fetch.err));
+    QVERIFY2(fetch.err.contains(QStringLiteral("/с, осталось ")), qPrintable(fetch.err));
     QVERIFY(fetch.err.contains(u'\r'));
     QVERIFY(readFile(work.filePath("cache/24-05-17.INC")) == day17);
     QVERIFY(readFile(work.filePath("cache/notes.txt")) == notes);

@@ -110,13 +110,17 @@ void TestFileLists::aCardFileIsCachedOnlyWithItsExactNameAndSize_data()
     QTest::addColumn<int>("diskSize");
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("cached");
-    QTest::newRow("same name, same size") << "24-05-17.INC" << 1234 << "24-05-17.INC,1234" << true;
-    QTest::newRow("same name, another size: new again") << "24-05-17.INC" << 1200 << "24-05-17.INC,1234" << false;
-    QTest::newRow("a lower-case card name never matches") << "24-05-17.inc" << 1234 << "24-05-17.inc,1234" << false;
+    QTest::addColumn<bool>("copyDiffers");   // a copy is there, of another size than the card's
+    QTest::newRow("same name, same size") << "24-05-17.INC" << 1234 << "24-05-17.INC,1234" << true << false;
+    QTest::newRow("same name, another size: new again") << "24-05-17.INC" << 1200 << "24-05-17.INC,1234" << false << true;
+    QTest::newRow("a lower-case card name never matches") << "24-05-17.inc" << 1234 << "24-05-17.inc,1234" << false << false;
+    QTest::newRow("a lower-case card name with a shorter copy")
+        << "24-05-17.INC" << 1200 << "24-05-17.inc,1234" << false << true;
     QTest::newRow("a lower-case copy matches an upper-case card name")
-        << "24-05-17.inc" << 1234 << "24-05-17.INC,1234" << true;
-    QTest::newRow("a size text with blanks is another text") << "24-05-17.INC" << 1234 << "24-05-17.INC, 1234" << false;
-    QTest::newRow("another file") << "24-05-16.INC" << 1234 << "24-05-17.INC,1234" << false;
+        << "24-05-17.inc" << 1234 << "24-05-17.INC,1234" << true << false;
+    QTest::newRow("a size text with blanks is another text") << "24-05-17.INC" << 1234 << "24-05-17.INC, 1234" << false << false;
+    QTest::newRow("a size that is no number") << "24-05-17.INC" << 1234 << "24-05-17.INC,big" << false << true;
+    QTest::newRow("another file") << "24-05-16.INC" << 1234 << "24-05-17.INC,1234" << false << false;
 }
 
 void TestFileLists::aCardFileIsCachedOnlyWithItsExactNameAndSize()
@@ -125,6 +129,7 @@ void TestFileLists::aCardFileIsCachedOnlyWithItsExactNameAndSize()
     QFETCH(int, diskSize);
     QFETCH(QString, line);
     QFETCH(bool, cached);
+    QFETCH(bool, copyDiffers);
     QTemporaryDir dir;
     writeFile(dir.filePath(diskName), diskSize);
     CacheList cache(dir.path());
@@ -134,6 +139,7 @@ void TestFileLists::aCardFileIsCachedOnlyWithItsExactNameAndSize()
     QCOMPARE(card.entries().size(), qsizetype(1));
     QCOMPARE(card.entries()[0].cached, cached);
     QCOMPARE(card.entries()[0].isNew(), !cached);
+    QCOMPARE(card.entries()[0].copyDiffers(), copyDiffers);
 }
 
 void TestFileLists::theTaskFileIsNeverShownOnTheCard_data()

@@ -67,6 +67,9 @@ private slots:
     void yesStartsTheCountAgain();
     void aReadFromAnOffsetGoesOnWithThePart();
     void stopInTheMiddleStartsTheFileAgain();
+    void abortKeepsTheVerifiedPartAndAReadGoesOnFromIt();
+    void aPartThatCannotBeContinuedIsReadAfresh_data();
+    void aPartThatCannotBeContinuedIsReadAfresh();
     void progressNamesTheFileAndClearsAtTheEnd();
     void namesThatLeaveTheCacheAreRefused_data();
     void namesThatLeaveTheCacheAreRefused();
@@ -285,6 +288,75 @@ void TestReadDeviceFile::stopInTheMiddleStartsTheFileAgain()
     QCOMPARE(f.seeks(), (QList<quint32>{0, 0}));
     QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), data);
     QVERIFY(f.ui.questions.isEmpty());
+}
+
+void TestReadDeviceFile::abortKeepsTheVerifiedPartAndAReadGoesOnFromIt()
+{
+    TransferFixture f;
+    const QByteArray data = randomBytes(90000, 17);
+    const QByteArray older = randomBytes(30000, 18);
+    f.card->setFile("24-05-17.INC", data);
+    f.card->setStreamRate(400000);
+    QDir cache(f.cachePath());
+    QFile copy(cache.filePath(QStringLiteral("24-05-17.INC")));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.write(older);
+    copy.close();
+    QVERIFY(f.waitOpen());
+    // Aborted between two checkpoints: data past the last pair has arrived
+    // but must not be in the part.
+    quint32 abortedAt = 0;
+    QObject::connect(f.transfer.get(), &FileTransfer::progressed, [&](quint64 offset) {
+        if (abortedAt == 0 && offset >= 40000) {
+            abortedAt = f.transfer->verifiedOffset();
+            f.transfer->abort();
+        }
+    });
+
+    QVERIFY(!f.transfer->readDeviceFile(QStringLiteral("24-05-17.INC"), 0, data.size()));
+    QCOMPARE(f.transfer->lastOutcome(), FileTransfer::Outcome::Aborted);
+    QCOMPARE(abortedAt, quint32(32767));
+    QVERIFY(f.ui.questions.isEmpty());
+    QVERIFY2(f.transfer->lastProblem().contains(QStringLiteral("Чтение прервано")), qPrintable(f.transfer->lastProblem()));
+    QCOMPARE(f.seeks(), QList<quint32>{0});
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), older);
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC.part")), data.left(32767));
+
+    const quint32 resume = f.transfer->resumeOffset(QStringLiteral("24-05-17.INC"), data.size());
+    QCOMPARE(resume, quint32(32767));
+    QObject::disconnect(f.transfer.get(), &FileTransfer::progressed, nullptr, nullptr);
+    QVERIFY(f.transfer->readDeviceFile(QStringLiteral("24-05-17.INC"), resume, data.size()));
+    QCOMPARE(f.seeks(), (QList<quint32>{0, 32767}));
+    QCOMPARE(f.cached(QStringLiteral("24-05-17.INC")), data);
+    QVERIFY(!cache.exists(QStringLiteral("24-05-17.INC.part")));
+    QCOMPARE(f.transfer->resumeOffset(QStringLiteral("24-05-17.INC"), data.size()), quint32(0));
+}
+
+void TestReadDeviceFile::aPartThatCannotBeContinuedIsReadAfresh_data()
+{
+    QTest::addColumn<int>("partSize");
+    QTest::addColumn<int>("listed");   // -1: the listing gave no number
+    QTest::addColumn<int>("expected");
+    QTest::newRow("a part shorter than the card's file goes on") << 1000 << 5000 << 1000;
+    QTest::newRow("a part as long as the card's file goes on") << 5000 << 5000 << 5000;
+    QTest::newRow("a part longer than the card's file is another file") << 6000 << 5000 << 0;
+    QTest::newRow("an empty part holds nothing") << 0 << 5000 << 0;
+    QTest::newRow("without a listed size the part is taken") << 1000 << -1 << 1000;
+}
+
+void TestReadDeviceFile::aPartThatCannotBeContinuedIsReadAfresh()
+{
+    QFETCH(int, partSize);
+    QFETCH(int, listed);
+    QFETCH(int, expected);
+    TransferFixture f;
+    QFile part(QDir(f.cachePath()).filePath(QStringLiteral("A.INC.part")));
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.write(QByteArray(partSize, 'p'));
+    part.close();
+    const std::optional<quint64> size = listed < 0 ? std::nullopt : std::optional<quint64>(listed);
+    QCOMPARE(f.transfer->resumeOffset(QStringLiteral("A.INC"), size), quint32(expected));
+    QCOMPARE(f.transfer->resumeOffset(QStringLiteral("B.INC"), size), quint32(0));
 }
 
 void TestReadDeviceFile::progressNamesTheFileAndClearsAtTheEnd()
