@@ -1,5 +1,6 @@
 // Program entry: creates the windows in their fixed order, the link, and runs
 // the message loop. The first parameter "/kivo" shows the service tools.
+#include "firstrundialog.h"
 #include "firmware/firmwareservicebuttons.h"
 #include "firmware/firmwareupdate.h"
 #include "firmware/tflash.h"
@@ -76,6 +77,10 @@ int main(int argc, char *argv[])
     if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTranslator);
+
+    // Before any window reads its files: the folder with cache/ and data/.
+    if (!enterDataFolder())
+        return 0;
 
     // The link outlives the windows that talk through it: it is declared
     // first, made once the main window offers its operator interface.
