@@ -202,10 +202,10 @@ void DaySummaryView::showMessage(const QString &text, bool warning)
         QMessageBox::information(this, caption, text);
 }
 
-bool DaySummaryView::saveCsv(const QString &path)
+bool DaySummaryView::saveCsv(const QString &path, csv::Dialect dialect)
 {
     QString message;
-    if (report::writeCsv(report(), path, &message))
+    if (report::writeCsv(report(), path, &message, dialect))
         return true;
     showMessage(message, true);
     return false;
@@ -254,8 +254,9 @@ void DaySummaryView::pdfClick()
 
 void DaySummaryView::csvClick()
 {
+    QString filter = csv::excelFilter();
     const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggestedName("csv"),
-                                                     QStringLiteral("CSV (*.csv)"));
+                                                     csv::saveFilters(), &filter);
     if (!out.isEmpty())
-        saveCsv(out);
+        saveCsv(out, csv::dialectOfFilter(filter));
 }

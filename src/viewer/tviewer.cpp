@@ -471,10 +471,13 @@ void TViewer::exportCsvClick()
         return;
     }
     const QString suggested = QStringLiteral("%1_%2.csv").arg(m_doc.fileName()).arg(m_doc.currentCabinet());
-    const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggested,
-                                                     QStringLiteral("CSV (*.csv)"));
+    QString filter = csv::excelFilter();
+    const QString out =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggested, csv::saveFilters(), &filter);
     QString message;
-    if (!out.isEmpty() && !statexport::writeCsv(m_doc.series(), out, &message))
+    if (!out.isEmpty()
+        && !statexport::writeCsv(m_doc.series(), out, &message, csv::dialectOfFilter(filter),
+                                 statexport::dayOf(m_doc.fileName())))
         showMessage(message, QStringLiteral("Ошибка"), true);
 }
 

@@ -91,11 +91,17 @@ void TestReportCli::writesTheCsvAndThePdfOfADayFile()
 
 void TestReportCli::withoutOutputFilesTheCsvGoesToStandardOutput()
 {
-    const Run r = run({"--file", m_day});
-    QCOMPARE(r.exitCode, 0);
     report::DayReport expected;
     QVERIFY(report::loadReport(m_day, {}, &expected, nullptr));
+    const Run r = run({"--file", m_day});
+    QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, report::csv(expected));
+    // The plain dialect is what the tool writes unless Excel's is asked for.
+    const Run plain = run({"--file", m_day, "--csv-dialect", "plain"});
+    QCOMPARE(plain.out, report::csv(expected));
+    const Run excel = run({"--file", m_day, "--csv-dialect", "excel"});
+    QCOMPARE(excel.exitCode, 0);
+    QCOMPARE(excel.out, report::csv(expected, csv::Dialect::Excel));
 }
 
 // The field of the first cabinet's line in CSV text.
@@ -124,6 +130,8 @@ void TestReportCli::badUsageIsRefused_data()
     QTest::newRow("an option without its value") << QStringList{"--file"} << "Missing value after '--file'";
     QTest::newRow("a tolerance that is not a number")
         << QStringList{"--file", "a", "--temperature-tolerance", "abc"} << "--temperature-tolerance must be";
+    QTest::newRow("an unknown CSV dialect")
+        << QStringList{"--file", "a", "--csv-dialect", "libreoffice"} << "--csv-dialect must be plain or excel";
     QTest::newRow("a humidity tolerance out of range")
         << QStringList{"--file", "a", "--humidity-tolerance", "0"} << "--humidity-tolerance must be";
 }
