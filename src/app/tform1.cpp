@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -64,21 +65,22 @@ OperatorUi &TForm1::operatorUi()
 
 void TForm1::buildToolBars()
 {
-    auto *bar1 = addToolBar(QStringLiteral("spSkinToolBar1"));
+    bar1 = addToolBar(QStringLiteral("spSkinToolBar1"));
     bar1->setObjectName(QStringLiteral("spSkinToolBar1"));
     bar1->setMovable(false);
     bar1->addAction(QStringLiteral("Редактор заданий"), this, &TForm1::Button15Click);
     bar1->addSeparator();
     bar1->addAction(QStringLiteral("Выбрать порт подключения устройства сбора"), this, &TForm1::Button14Click);
 
-    auto *bar2 = addToolBar(QStringLiteral("spSkinToolBar2"));
+    bar2 = addToolBar(QStringLiteral("spSkinToolBar2"));
     bar2->setObjectName(QStringLiteral("spSkinToolBar2"));
     bar2->setMovable(false);
     clockAction_ = bar2->addAction(QStringLiteral("Часы / календарь"));
     time = new QLineEdit;
     time->setObjectName(QStringLiteral("time"));
     time->setReadOnly(true);
-    time->setMaximumWidth(170);
+    // Room for the collector's clock text ("24/05/17,14:03:59+08") in the font in use.
+    time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00,00:00:00+00")) + 16);
     bar2->addWidget(time);
     bar2->addSeparator();
     card = new QToolButton;
@@ -204,6 +206,20 @@ void TForm1::attachWindows(TFlash *flash, TportSelect *portSelect, QWidget *rule
     rule_ = rule;
     operator_->setLogSink([flash](const QString &line) { flash->appendLog(line); },
                           [flash](const QString &text) { flash->appendToLastLine(text); });
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    // The two tool bars share a row while it holds them; on a narrow window
+    // or with large fonts the second goes below instead of hiding buttons.
+    const bool oneRow = bar1->sizeHint().width() + bar2->sizeHint().width() <= event->size().width();
+    if (oneRow == toolBarBreak(bar2)) {
+        if (oneRow)
+            removeToolBarBreak(bar2);
+        else
+            insertToolBarBreak(bar2);
+    }
+    QMainWindow::resizeEvent(event);
 }
 
 bool TForm1::event(QEvent *event)

@@ -16,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 class TFlash;
 class TportSelect;
@@ -59,6 +60,7 @@ public Q_SLOTS:
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -79,6 +81,8 @@ private:
     TViewer *viewer_ = nullptr;
     std::unique_ptr<WidgetOperator> operator_;
 
+    QToolBar *bar1 = nullptr;
+    QToolBar *bar2 = nullptr;
     QAction *clockAction_ = nullptr;
     QLineEdit *time = nullptr;
     QToolButton *card = nullptr;

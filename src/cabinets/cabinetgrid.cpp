@@ -80,6 +80,7 @@ CabinetGrid::CabinetGrid(Link &link, OperatorUi &ui, QWidget *parent) : QWidget(
     GTX = new GridPanel(*this);
 
     auto *legend = new QVBoxLayout;
+    legend->setSpacing(2);
     legend->addWidget(legendPanel(QStringLiteral("Шкаф отсутствует"), silver, grey));
     legend->addWidget(legendPanel(QStringLiteral("Подключен"), moneyGreen, navy));
     legend->addWidget(legendPanel(QStringLiteral("Подключен - авария"), moneyGreen, red));
@@ -87,9 +88,10 @@ CabinetGrid::CabinetGrid(Link &link, OperatorUi &ui, QWidget *parent) : QWidget(
     legend->addWidget(legendPanel(QStringLiteral("Времменно контр. - авария"), white, red));
     legend->addWidget(legendPanel(QStringLiteral("Контролируется"), yellow, navy));
     legend->addWidget(legendPanel(QStringLiteral("Контролируется - авария"), yellow, red));
-    legend->addStretch(1);
 
-    auto *layout = new QHBoxLayout(this);
+    // The legend under the grid keeps the main window narrow enough for a
+    // screen 1024 pixels wide.
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(GTX, 1);
     layout->addLayout(legend);

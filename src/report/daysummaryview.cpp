@@ -53,7 +53,6 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("DaySummary"));
-    windowstyle::applyFont(this);
     setWindowTitle(QStringLiteral("Сводка за день"));
 
     auto *column = new QVBoxLayout(this);
@@ -62,7 +61,7 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("title"));
     QFont titleFont = font();
-    titleFont.setPixelSize(15);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     column->addWidget(m_title);
@@ -99,13 +98,10 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // All columns on one screen of 1600 pixels.
+    // A step smaller than the system's font, so more columns fit a screen.
     QFont tableFont = font();
-    tableFont.setPixelSize(11);
+    tableFont.setPointSizeF(tableFont.pointSizeF() * 0.9);
     m_table->setFont(tableFont);
-    QFont headerFont = font();
-    headerFont.setPixelSize(10);
-    m_table->horizontalHeader()->setFont(headerFont);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);

@@ -53,7 +53,6 @@ TViewer::TViewer(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Viewer"));
-    windowstyle::applyFont(this);
     setWindowTitle(QStringLiteral("Статистика"));
     buildWindow();
 

@@ -1,20 +1,12 @@
 #pragma once
-#include "viewer/chartstyle.h"
-
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
 
-// The look the viewer's windows share: the chart face one step larger for
-// the controls, and flat tool bar buttons that show their text.
+// The look the viewer's windows share: flat tool bar buttons that show their
+// text. Their controls keep the system's font, so they grow with it; only
+// the charts paint in their own fixed face (chartstyle).
 namespace windowstyle {
-
-inline void applyFont(QWidget *window)
-{
-    QFont f = chartstyle::font();
-    f.setPixelSize(12);
-    window->setFont(f);
-}
 
 inline QToolButton *textButton(const QString &name, const QString &text, QWidget *parent)
 {
