@@ -10,6 +10,7 @@ class FilesPage;
 class Link;
 class QHBoxLayout;
 class QAction;
+class QDialog;
 class OperatorUi;
 class QLabel;
 class QLineEdit;
@@ -57,10 +58,12 @@ public Q_SLOTS:
     void Button14Click();   // choose the port
     void Button15Click();   // task editor
     void gwClick();
+    void guideClick();   // F1: the short guide
 
 protected:
     bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void arrangeToolBars(int windowWidth);
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -81,6 +84,7 @@ private:
     TViewer *viewer_ = nullptr;
     std::unique_ptr<WidgetOperator> operator_;
 
+    QDialog *guide_ = nullptr;
     QToolBar *bar1 = nullptr;
     QToolBar *bar2 = nullptr;
     QAction *clockAction_ = nullptr;

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 // The paint panel itself: selection on press, the menu on release (once a
@@ -26,6 +27,22 @@ public:
     }
 
 protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(e);
+            const int cabinet = cabinetAt(help->pos(), size());
+            if (cabinet >= 1 && cabinet <= CabinetTable::shownCabinets)
+                QToolTip::showText(help->globalPos(),
+                                   cabinetStateText(cabinet, grid_.table_.state(cabinet))
+                                       + QStringLiteral("\nДвойной щелчок: статистика шкафа; правая кнопка: меню"),
+                                   this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);

@@ -84,6 +84,9 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     auto *pdf = windowstyle::textButton(QStringLiteral("savePdf"), QStringLiteral("Сохранить PDF"), this);
     auto *csv = windowstyle::textButton(QStringLiteral("saveCsv"), QStringLiteral("Сохранить CSV"), this);
     auto *close = windowstyle::textButton(QStringLiteral("close"), QStringLiteral("Закрыть"), this);
+    windowstyle::describe(print, QStringLiteral("Напечатать сводку"), QKeySequence::Print);
+    windowstyle::describe(pdf, QStringLiteral("Сохранить сводку в PDF"));
+    windowstyle::describe(csv, QStringLiteral("Сохранить сводку в таблицу CSV"), QKeySequence::Save);
     bar->addWidget(print);
     bar->addWidget(pdf);
     bar->addWidget(csv);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeySequence>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
@@ -16,6 +17,15 @@ inline QToolButton *textButton(const QString &name, const QString &text, QWidget
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
     return b;
+}
+
+// What a button does, shown as its tool tip, and the key that presses it
+// (named in the tip as well).
+inline void describe(QToolButton *b, const QString &tip, const QKeySequence &key = {})
+{
+    b->setShortcut(key);
+    b->setToolTip(key.isEmpty() ? tip
+                                : QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
 }
 
 }  // namespace windowstyle

@@ -1,6 +1,8 @@
-// app_screenshots: the first-run dialog as the operator meets it.
+// app_screenshots: the first-run dialog as the operator meets it, and the
+// guide that F1 opens.
 #include "app/datafolder.h"
 #include "app/firstrundialog.h"
+#include "app/helpwindows.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -15,5 +17,10 @@ int main(int argc, char *argv[])
     FirstRunDialog dialog(datafolder::perUserFolder());
     dialog.show();
     QApplication::processEvents();
-    return screenshots::save(dialog, shots.filePath(QStringLiteral("first-run.png"))) ? 0 : 1;
+    bool ok = screenshots::save(dialog, shots.filePath(QStringLiteral("first-run.png")));
+    GuideWindow guide;
+    guide.show();
+    QApplication::processEvents();
+    ok = screenshots::save(guide, shots.filePath(QStringLiteral("guide.png"))) && ok;
+    return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "app/about.h"
 #include "app/datafolder.h"
 #include "app/portsettings.h"
 #include "app/windowgeometry.h"
@@ -182,6 +183,15 @@ private slots:
         QCOMPARE(datafolder::loadChoice(), QString("/srv/incubator"));
         // The port choice beside it is untouched.
         QVERIFY(loadPortChoice().path.isEmpty());
+    }
+
+    void theAboutTextNamesTheVersionAndTheQtItRunsOn()
+    {
+        const QStringList lines = aboutText().split('\n');
+        QCOMPARE(lines.value(0), QString("Программа просмотра статистики инкубатора"));
+        QVERIFY(QRegularExpression("^Версия \\d+\\.\\d+\\.\\d+$").match(lines.value(1)).hasMatch());
+        QVERIFY2(lines.filter(QRegularExpression("^Qt ")).value(0).startsWith(QString("Qt ") + qVersion()),
+                 qPrintable(aboutText()));
     }
 
     void captionEndsWithTheVersion()
