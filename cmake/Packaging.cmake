@@ -55,6 +55,7 @@ else()
     add_custom_target(incubator_icons ALL DEPENDS ${icon_pngs})
   else()
     message(STATUS "rsvg-convert not found: only the scalable icon is installed")
+    add_custom_target(incubator_icons)
   endif()
 
   # What Debian asks of every package: the copyright, a compressed changelog
