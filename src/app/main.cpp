@@ -1,6 +1,7 @@
 // Program entry: creates the windows in their fixed order, the link, and runs
 // the message loop. The first parameter "/kivo" shows the service tools.
 #include "cabinets/cabinetgrid.h"
+#include "firstrundialog.h"
 #include "firmware/firmwareservicebuttons.h"
 #include "firmware/firmwareupdate.h"
 #include "firmware/tflash.h"
@@ -77,10 +78,21 @@ int main(int argc, char *argv[])
     const Options options = parseOptions(app.arguments());
 
     // The standard buttons in Russian (Да, Нет, Отмена), as the staff read them.
+    // The copy installed with the program comes first (share/incubator beside
+    // bin/ in a package, translations/ beside the program on Windows).
     QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    for (const QString &dir : {programDir + QStringLiteral("/../share/incubator/translations"),
+                               programDir + QStringLiteral("/translations"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)})
+        if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"), dir)) {
+            QApplication::installTranslator(&qtTranslator);
+            break;
+        }
+
+    // Before any window reads its files: the folder with cache/ and data/.
+    if (!enterDataFolder())
+        return 0;
 
     // The link outlives the windows that talk through it: it is declared
     // first, made once the main window offers its operator interface.

@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "ports/tportselect.h"
 #include "firmware/tflash.h"
+#include "helpwindows.h"
 #include "widgetoperator.h"
 #include "windowgeometry.h"
 
@@ -14,10 +15,12 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -64,33 +67,70 @@ OperatorUi &TForm1::operatorUi()
 
 void TForm1::buildToolBars()
 {
-    auto *bar1 = addToolBar(QStringLiteral("spSkinToolBar1"));
+    bar1 = addToolBar(QStringLiteral("spSkinToolBar1"));
     bar1->setObjectName(QStringLiteral("spSkinToolBar1"));
     bar1->setMovable(false);
-    bar1->addAction(QStringLiteral("Редактор заданий"), this, &TForm1::Button15Click);
+    bar1->addAction(QStringLiteral("Редактор заданий"), this, &TForm1::Button15Click)
+        ->setToolTip(QStringLiteral("Профили инкубации, задания шкафов и запись задания в устройство"));
     bar1->addSeparator();
     portAction_ = bar1->addAction(QStringLiteral("Выбрать порт подключения устройства сбора"), this, &TForm1::Button14Click);
     portAction_->setObjectName(QStringLiteral("portAction"));
+    portAction_->setToolTip(QStringLiteral("Порт, к которому подключено устройство сбора, или автономный режим"));
+    bar1->addSeparator();
+    // Help: the guide answers F1 in every window of the program.
+    auto *guide = new QAction(QStringLiteral("Руководство"), this);
+    guide->setObjectName(QStringLiteral("guideAction"));
+    guide->setShortcut(QKeySequence::HelpContents);
+    guide->setShortcutContext(Qt::ApplicationShortcut);
+    connect(guide, &QAction::triggered, this, &TForm1::guideClick);
+    addAction(guide);
+    auto *about = new QAction(QStringLiteral("О программе"), this);
+    about->setObjectName(QStringLiteral("aboutAction"));
+    connect(about, &QAction::triggered, this, [this] { showAbout(this); });
+    auto *help = new QToolButton;
+    help->setObjectName(QStringLiteral("help"));
+    help->setText(QStringLiteral("Справка"));
+    help->setToolTip(QStringLiteral("Краткое руководство (F1) и сведения о версии"));
+    help->setPopupMode(QToolButton::InstantPopup);
+    auto *helpMenu = new QMenu(help);
+    helpMenu->addAction(guide);
+    helpMenu->addAction(about);
+    help->setMenu(helpMenu);
+    bar1->addWidget(help);
+    // F5 as the "Обновить" button of the file lists.
+    auto *refresh = new QAction(QStringLiteral("Обновить списки файлов"), this);
+    refresh->setObjectName(QStringLiteral("refreshAction"));
+    refresh->setShortcut(QKeySequence::Refresh);
+    connect(refresh, &QAction::triggered, this, [this] {
+        if (files_)
+            files_->dirClick();
+    });
+    addAction(refresh);
 
-    auto *bar2 = addToolBar(QStringLiteral("spSkinToolBar2"));
+    bar2 = addToolBar(QStringLiteral("spSkinToolBar2"));
     bar2->setObjectName(QStringLiteral("spSkinToolBar2"));
     bar2->setMovable(false);
     clockAction_ = bar2->addAction(QStringLiteral("Часы / календарь"));
     clockAction_->setObjectName(QStringLiteral("Button11"));
+    clockAction_->setToolTip(QStringLiteral("Сравнить часы устройства с часами компьютера и переустановить их"));
     time = new QLineEdit;
     time->setObjectName(QStringLiteral("time"));
     time->setReadOnly(true);
-    time->setMaximumWidth(170);
+    time->setToolTip(QStringLiteral("Дата и время, которые сообщает устройство сбора"));
+    // Room for the collector's clock text ("24/05/17,14:03:59+08") in the font in use.
+    time->setFixedWidth(time->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00,00:00:00+00")) + 16);
     bar2->addWidget(time);
     bar2->addSeparator();
     card = new QToolButton;
     card->setObjectName(QStringLiteral("card"));
     card->setText(QStringLiteral("Карта SD "));
+    card->setToolTip(QStringLiteral("Состояние карты SD в устройстве сбора"));
     bar2->addWidget(card);
     bar2->addSeparator();
     rule = new QToolButton;
     rule->setObjectName(QStringLiteral("rule"));
     rule->setText(QStringLiteral("Задание"));
+    rule->setToolTip(QStringLiteral("Состояние задания в устройстве сбора"));
     bar2->addWidget(rule);
 }
 
@@ -179,6 +219,8 @@ void TForm1::attachLink(Link *link)
     connect(link_, &Link::gsmTalkingChanged, gw, &QWidget::setVisible);
     connect(link_, &Link::cardCaption, card, &QToolButton::setText);
     connect(link_, &Link::ruleCaption, rule, &QToolButton::setText);
+    for (auto signal : {&Link::cardCaption, &Link::ruleCaption})
+        connect(link_, signal, this, [this] { arrangeToolBars(width()); });
     connect(link_, &Link::timeReported, time, &QLineEdit::setText);
     connect(link_, &Link::terminalLine, Terminal, &QPlainTextEdit::appendPlainText);
 
@@ -216,6 +258,35 @@ void TForm1::attachWindows(TFlash *flash, TportSelect *portSelect, QWidget *rule
     rule_ = rule;
     operator_->setLogSink([flash](const QString &line) { flash->appendLog(line); },
                           [flash](const QString &text) { flash->appendToLastLine(text); });
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    arrangeToolBars(event->size().width());
+    QMainWindow::resizeEvent(event);
+}
+
+void TForm1::arrangeToolBars(int windowWidth)
+{
+    // The two tool bars share a row while it holds them; on a narrow window,
+    // with large fonts or long state texts the second goes below instead of
+    // hiding buttons.
+    const bool oneRow = bar1->sizeHint().width() + bar2->sizeHint().width() <= windowWidth;
+    if (oneRow == toolBarBreak(bar2)) {
+        if (oneRow)
+            removeToolBarBreak(bar2);
+        else
+            insertToolBarBreak(bar2);
+    }
+}
+
+void TForm1::guideClick()
+{
+    if (!guide_)
+        guide_ = new GuideWindow(this);
+    guide_->show();
+    guide_->raise();
+    guide_->activateWindow();
 }
 
 bool TForm1::event(QEvent *event)

@@ -11,12 +11,14 @@ class FilesPage;
 class Link;
 class QHBoxLayout;
 class QAction;
+class QDialog;
 class OperatorUi;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 class TFlash;
 class TportSelect;
@@ -57,9 +59,12 @@ public Q_SLOTS:
     void Button14Click();   // choose the port
     void Button15Click();   // task editor
     void gwClick();
+    void guideClick();   // F1: the short guide
 
 protected:
     bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void arrangeToolBars(int windowWidth);
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -80,6 +85,9 @@ private:
     TViewer *viewer_ = nullptr;
     std::unique_ptr<WidgetOperator> operator_;
 
+    QDialog *guide_ = nullptr;
+    QToolBar *bar1 = nullptr;
+    QToolBar *bar2 = nullptr;
     QAction *clockAction_ = nullptr;
     QAction *portAction_ = nullptr;
     QPointer<QWidget> portButton_;   // the service row's, until the service page replaces it

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QTimer>
+#include <utility>
 
 namespace {
 QMessageBox::Icon boxIcon(OperatorUi::Icon icon)
@@ -53,6 +55,23 @@ bool WidgetOperator::ask(const QString &question, const QString &caption, Icon i
 }
 
 void WidgetOperator::message(const QString &text, const QString &caption, Icon icon)
+{
+    // Told during start-up (a data file that could not be read): shown once
+    // the main window is on the screen, never as a lone box before it.
+    if (!owner_->isVisible() && !QCoreApplication::closingDown()) {
+        if (pending_.isEmpty())
+            QTimer::singleShot(0, owner_, [this] {
+                const auto pending = std::exchange(pending_, {});
+                for (const Pending &p : pending)
+                    showMessage(p.text, p.caption, p.icon);
+            });
+        pending_.append({text, caption, icon});
+        return;
+    }
+    showMessage(text, caption, icon);
+}
+
+void WidgetOperator::showMessage(const QString &text, const QString &caption, Icon icon)
 {
     QMessageBox box(boxIcon(icon), caption, text, QMessageBox::Ok, owner_);
     box.exec();

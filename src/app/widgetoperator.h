@@ -1,6 +1,7 @@
 #pragma once
 #include "link/operatorui.h"
 
+#include <QList>
 #include <functional>
 
 class QLabel;
@@ -30,6 +31,15 @@ public:
     void flashLogAppend(const QString &text) override;
 
 private:
+    struct Pending
+    {
+        QString text;
+        QString caption;
+        Icon icon;
+    };
+    void showMessage(const QString &text, const QString &caption, Icon icon);
+
+    QList<Pending> pending_;
     QWidget *owner_;
     QLabel *status_;
     QProgressBar *progress_;

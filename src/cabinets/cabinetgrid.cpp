@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 // The paint panel itself: selection on press, the menu on release (once a
@@ -26,6 +27,22 @@ public:
     }
 
 protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::ToolTip) {
+            auto *help = static_cast<QHelpEvent *>(e);
+            const int cabinet = cabinetAt(help->pos(), size());
+            if (cabinet >= 1 && cabinet <= CabinetTable::shownCabinets)
+                QToolTip::showText(help->globalPos(),
+                                   cabinetStateText(cabinet, grid_.table_.state(cabinet))
+                                       + QStringLiteral("\nДвойной щелчок: статистика шкафа; правая кнопка: меню"),
+                                   this);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(e);
+    }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -82,6 +99,7 @@ CabinetGrid::CabinetGrid(Link &link, OperatorUi &ui, QWidget *parent) : QWidget(
     GTX = new GridPanel(*this);
 
     auto *legend = new QVBoxLayout;
+    legend->setSpacing(2);
     legend->addWidget(legendPanel(QStringLiteral("Шкаф отсутствует"), silver, grey));
     legend->addWidget(legendPanel(QStringLiteral("Подключен"), moneyGreen, navy));
     legend->addWidget(legendPanel(QStringLiteral("Подключен - авария"), moneyGreen, red));
@@ -89,9 +107,10 @@ CabinetGrid::CabinetGrid(Link &link, OperatorUi &ui, QWidget *parent) : QWidget(
     legend->addWidget(legendPanel(QStringLiteral("Времменно контр. - авария"), white, red));
     legend->addWidget(legendPanel(QStringLiteral("Контролируется"), yellow, navy));
     legend->addWidget(legendPanel(QStringLiteral("Контролируется - авария"), yellow, red));
-    legend->addStretch(1);
 
-    auto *layout = new QHBoxLayout(this);
+    // The legend under the grid keeps the main window narrow enough for a
+    // screen 1024 pixels wide.
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(GTX, 1);
     layout->addLayout(legend);

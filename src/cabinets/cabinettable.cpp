@@ -24,6 +24,21 @@ void CabinetTable::setState(int cabinet, quint8 value)
         states_[size_t(cabinet)] = value;
 }
 
+QString cabinetStateText(int cabinet, quint8 state)
+{
+    QString text = QStringLiteral("Шкаф %1: ").arg(cabinet);
+    switch (state & 0x03) {
+    case 0: text += QStringLiteral("отсутствует"); break;
+    case 2: text += QStringLiteral("подключен, авария"); break;
+    default: text += QStringLiteral("подключен"); break;   // its cell is the connected colour
+    }
+    if (state & 0x08)
+        text += QStringLiteral("; на временном контроле");
+    else if (state & 0x04)
+        text += QStringLiteral("; на контроле");
+    return text;
+}
+
 namespace cabinetcolours {
 
 QColor cellFill(quint8 state)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArrayView>
 #include <QColor>
+#include <QString>
 #include <array>
 
 // The cabinets' states as the collector reports them: one byte per cabinet
@@ -29,6 +30,10 @@ public:
 private:
     std::array<quint8, size> states_{};
 };
+
+// The state of a cabinet's cell in words, for its tool tip:
+// "Шкаф 5: подключен, авария; на контроле".
+QString cabinetStateText(int cabinet, quint8 state);
 
 namespace cabinetcolours {
 inline const QColor silver(192, 192, 192);

@@ -38,8 +38,12 @@ int runExport(CliContext &context, const QStringList &args)
     if (size.width() < 200 || size.height() < 150 || size.width() > 20000 || size.height() > 20000)
         return fail(QStringLiteral("export: picture size out of range"), 2);
 
+    csv::Dialect dialect = csv::Dialect::Plain;
+    if (!csv::parseDialect(options.value(QStringLiteral("csv-dialect")), &dialect))
+        return fail(QStringLiteral("export: --csv-dialect must be plain or excel"), 2);
+
     QString message;
-    if (!csv.isEmpty() && !statexport::exportCsv(file, cabinet, csv, &message))
+    if (!csv.isEmpty() && !statexport::exportCsv(file, cabinet, csv, &message, dialect))
         return fail(message);
     if (!message.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -52,7 +56,7 @@ int runExport(CliContext &context, const QStringList &args)
 }
 
 const CliCommandRegistration registration(
-    {"export", "export --file PATH --cabinet N [--csv OUT] [--png OUT [--width W --height H]]\n"
+    {"export", "export --file PATH --cabinet N [--csv OUT [--csv-dialect excel]] [--png OUT [--width W --height H]]\n"
                "                        one cabinet's day as CSV and/or as the viewer's charts",
      runExport,
      [](QCommandLineParser &parser) {
@@ -60,6 +64,9 @@ const CliCommandRegistration registration(
              {QStringLiteral("file"), QStringLiteral("The statistics file."), QStringLiteral("PATH")},
              {QStringLiteral("cabinet"), QStringLiteral("The cabinet, 1 to 63."), QStringLiteral("N")},
              {QStringLiteral("csv"), QStringLiteral("Write the day as CSV to OUT."), QStringLiteral("OUT")},
+             {QStringLiteral("csv-dialect"),
+              QStringLiteral("plain (commas, decimal point) or excel (semicolons, decimal comma, named columns)."),
+              QStringLiteral("D"), QStringLiteral("plain")},
              {QStringLiteral("png"), QStringLiteral("Write the viewer's charts as a picture to OUT."),
               QStringLiteral("OUT")},
              {QStringLiteral("width"), QStringLiteral("Picture width in pixels."), QStringLiteral("W")},

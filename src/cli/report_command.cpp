@@ -47,6 +47,9 @@ int runReport(CliContext &context, const QStringList &args)
                     2);
     if (file.isEmpty())
         return fail(QStringLiteral("report needs --file PATH"), 2);
+    csv::Dialect dialect = csv::Dialect::Plain;
+    if (!csv::parseDialect(options.value(QStringLiteral("csv-dialect")), &dialect))
+        return fail(QStringLiteral("report: --csv-dialect must be plain or excel"), 2);
 
     report::DayReport day;
     QString message;
@@ -56,11 +59,11 @@ int runReport(CliContext &context, const QStringList &args)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 
     if (csv.isEmpty() && pdf.isEmpty()) {
-        const QByteArray text = report::csv(day);
+        const QByteArray text = report::csv(day, dialect);
         std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
         return 0;
     }
-    if (!csv.isEmpty() && !report::writeCsv(day, csv, &message))
+    if (!csv.isEmpty() && !report::writeCsv(day, csv, &message, dialect))
         return fail(message);
     if (!pdf.isEmpty() && !report::writePdf(day, pdf, &message))
         return fail(message);
@@ -68,13 +71,16 @@ int runReport(CliContext &context, const QStringList &args)
 }
 
 const CliCommandRegistration registration(
-    {"report", "report --file PATH [--csv OUT] [--pdf OUT] [--temperature-tolerance T] [--humidity-tolerance H]\n"
+    {"report", "report --file PATH [--csv OUT] [--csv-dialect excel] [--pdf OUT] [--temperature-tolerance T] [--humidity-tolerance H]\n"
                "                        the day's summary of every cabinet; CSV on stdout without --csv/--pdf",
      runReport,
      [](QCommandLineParser &parser) {
          parser.addOptions({
              {QStringLiteral("file"), QStringLiteral("The statistics file."), QStringLiteral("PATH")},
              {QStringLiteral("csv"), QStringLiteral("Write the summary as CSV to OUT."), QStringLiteral("OUT")},
+             {QStringLiteral("csv-dialect"),
+              QStringLiteral("plain (commas, decimal point) or excel (semicolons, decimal comma, Russian titles)."),
+              QStringLiteral("D"), QStringLiteral("plain")},
              {QStringLiteral("pdf"), QStringLiteral("Write the summary as PDF pages to OUT."), QStringLiteral("OUT")},
              {QStringLiteral("temperature-tolerance"),
               QStringLiteral("Allowed temperature deviation for this run (the saved one is kept)."),

@@ -9,9 +9,9 @@ namespace report {
 
 struct AlarmName
 {
-    const char16_t *title;     // two lines, "\n" between
-    const char16_t *longText;
-    const char *key;           // CSV: alarm_<key>_minutes, alarm_<key>_episodes
+    const char16_t *title;               // two lines, "\n" between
+    const char *key;                     // CSV: alarm_<key>_minutes, alarm_<key>_episodes
+    const char16_t *longText = nullptr;  // the viewer's words for the bit
 };
 
 const AlarmName &alarmName(int bit);   // bit 0..alarmBitCount-1

@@ -2,6 +2,8 @@
 #include <array>
 #include <cstdint>
 
+#include "viewer/statbits.h"
+
 // What one cabinet's day comes to, in ten-second slots and sums; the figures
 // shown, printed and exported are derived from it.
 //
@@ -13,7 +15,7 @@
 // consecutive slots with the bit set: a slot without a record ends it.
 namespace report {
 
-constexpr int alarmBitCount = 11;   // alarm word bits 0..10
+constexpr int alarmBitCount = statbits::alarmBitCount;
 
 // Slots turn into minutes as slots / 6, shown with one decimal everywhere.
 constexpr double slotsToMinutes(int slotCount) { return slotCount / 6.0; }

@@ -23,6 +23,9 @@ DayReport makeReport(const StatFile &file, const QString &fileName, const QStrin
     DayReport r;
     r.fileName = fileName;
     r.dateText = dateText;
+    QString ignored;
+    if (!statname::dateOf(fileName, &r.date, &ignored))
+        r.date = QDate();
     r.tolerances = tolerances;
     r.cabinets = summarizeFile(file, tolerances);
     r.damagedRecords = file.damagedRecords();

@@ -2,6 +2,7 @@
 #include "report/cabinetsummary.h"
 #include "report/tolerances.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -14,6 +15,7 @@ struct DayReport
 {
     QString fileName;      // as listed, e.g. "09-03-05.INC"
     QString dateText;      // "5.03.2009 г., четверг"
+    QDate date;            // of the file's name; invalid when it carries none
     Tolerances tolerances;
     QList<CabinetSummary> cabinets;
     int damagedRecords = 0;   // skipped by the file's scan

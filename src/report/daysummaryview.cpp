@@ -53,7 +53,6 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("DaySummary"));
-    windowstyle::applyFont(this);
     setWindowTitle(QStringLiteral("Сводка за день"));
 
     auto *column = new QVBoxLayout(this);
@@ -62,7 +61,7 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("title"));
     QFont titleFont = font();
-    titleFont.setPixelSize(15);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     column->addWidget(m_title);
@@ -85,6 +84,9 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     auto *pdf = windowstyle::textButton(QStringLiteral("savePdf"), QStringLiteral("Сохранить PDF"), this);
     auto *csv = windowstyle::textButton(QStringLiteral("saveCsv"), QStringLiteral("Сохранить CSV"), this);
     auto *close = windowstyle::textButton(QStringLiteral("close"), QStringLiteral("Закрыть"), this);
+    windowstyle::describe(print, QStringLiteral("Напечатать сводку"), QKeySequence::Print);
+    windowstyle::describe(pdf, QStringLiteral("Сохранить сводку в PDF"));
+    windowstyle::describe(csv, QStringLiteral("Сохранить сводку в таблицу CSV"), QKeySequence::Save);
     bar->addWidget(print);
     bar->addWidget(pdf);
     bar->addWidget(csv);
@@ -99,13 +101,10 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // All columns on one screen of 1600 pixels.
+    // A step smaller than the system's font, so more columns fit a screen.
     QFont tableFont = font();
-    tableFont.setPixelSize(11);
+    tableFont.setPointSizeF(tableFont.pointSizeF() * 0.9);
     m_table->setFont(tableFont);
-    QFont headerFont = font();
-    headerFont.setPixelSize(10);
-    m_table->horizontalHeader()->setFont(headerFont);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
     m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
@@ -202,10 +201,10 @@ void DaySummaryView::showMessage(const QString &text, bool warning)
         QMessageBox::information(this, caption, text);
 }
 
-bool DaySummaryView::saveCsv(const QString &path)
+bool DaySummaryView::saveCsv(const QString &path, csv::Dialect dialect)
 {
     QString message;
-    if (report::writeCsv(report(), path, &message))
+    if (report::writeCsv(report(), path, &message, dialect))
         return true;
     showMessage(message, true);
     return false;
@@ -254,8 +253,9 @@ void DaySummaryView::pdfClick()
 
 void DaySummaryView::csvClick()
 {
+    QString filter = csv::excelFilter();
     const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggestedName("csv"),
-                                                     QStringLiteral("CSV (*.csv)"));
+                                                     csv::saveFilters(), &filter);
     if (!out.isEmpty())
-        saveCsv(out);
+        saveCsv(out, csv::dialectOfFilter(filter));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/csvtable.h"
 #include "report/dayreport.h"
 #include "viewer/statfile.h"
 
@@ -35,7 +36,7 @@ public:
     void setOperator(OperatorUi *ui) { m_operator = ui; }
 
     // The file buttons without their dialogs; false after telling the operator.
-    bool saveCsv(const QString &path);
+    bool saveCsv(const QString &path, csv::Dialect dialect = csv::Dialect::Excel);
     bool savePdf(const QString &path);
     bool print(QPrinter *printer);
 

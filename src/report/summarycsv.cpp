@@ -13,8 +13,10 @@ namespace {
 
 struct CsvColumn
 {
-    QByteArray name;
+    QByteArray name;   // plain dialect
+    QString title;     // Excel dialect
     std::function<QString(const CabinetSummary &)> value;
+    bool number = true;
 };
 
 QString count(int n)
@@ -27,16 +29,22 @@ std::function<QString(const CabinetSummary &)> measured(std::function<double(con
     return [get](const CabinetSummary &c) { return c.dataSlots ? fixed(get(c), 1) : QString(); };
 }
 
-QList<CsvColumn> valueColumns(const QByteArray &prefix, ValueSummary CabinetSummary::*v)
+QList<CsvColumn> valueColumns(const QByteArray &prefix, const QString &name, const QString &unit,
+                              ValueSummary CabinetSummary::*v)
 {
     return {
-        {prefix + "_min", measured([v](const CabinetSummary &c) { return (c.*v).min; })},
-        {prefix + "_max", measured([v](const CabinetSummary &c) { return (c.*v).max; })},
-        {prefix + "_mean", measured([v](const CabinetSummary &c) { return (c.*v).mean(c.dataSlots); })},
-        {prefix + "_mean_deviation",
+        {prefix + "_min", QStringLiteral("%1 мин, %2").arg(name, unit),
+         measured([v](const CabinetSummary &c) { return (c.*v).min; })},
+        {prefix + "_max", QStringLiteral("%1 макс, %2").arg(name, unit),
+         measured([v](const CabinetSummary &c) { return (c.*v).max; })},
+        {prefix + "_mean", QStringLiteral("%1 ср., %2").arg(name, unit),
+         measured([v](const CabinetSummary &c) { return (c.*v).mean(c.dataSlots); })},
+        {prefix + "_mean_deviation", QStringLiteral("%1 откл. от задания ср., %2").arg(name, unit),
          measured([v](const CabinetSummary &c) { return (c.*v).meanDeviation(c.dataSlots); })},
-        {prefix + "_above_minutes", [v](const CabinetSummary &c) { return minutesText((c.*v).aboveSlots); }},
-        {prefix + "_below_minutes", [v](const CabinetSummary &c) { return minutesText((c.*v).belowSlots); }},
+        {prefix + "_above_minutes", QStringLiteral("%1 выше допуска, мин").arg(name),
+         [v](const CabinetSummary &c) { return minutesText((c.*v).aboveSlots); }},
+        {prefix + "_below_minutes", QStringLiteral("%1 ниже допуска, мин").arg(name),
+         [v](const CabinetSummary &c) { return minutesText((c.*v).belowSlots); }},
     };
 }
 
@@ -48,31 +56,40 @@ std::function<QString(const CabinetSummary &)> percent(int CabinetSummary::*slot
 QList<CsvColumn> buildColumns()
 {
     QList<CsvColumn> columns{
-        {"cabinet", [](const CabinetSummary &c) { return count(c.cabinet); }},
-        {"data_minutes", [](const CabinetSummary &c) { return minutesText(c.dataSlots); }},
-        {"no_data_minutes", [](const CabinetSummary &c) { return minutesText(c.noDataSlots()); }},
+        {"cabinet", QStringLiteral("Шкаф"), [](const CabinetSummary &c) { return count(c.cabinet); }},
+        {"data_minutes", QStringLiteral("Данные, мин"), [](const CabinetSummary &c) { return minutesText(c.dataSlots); }},
+        {"no_data_minutes", QStringLiteral("Нет данных, мин"),
+         [](const CabinetSummary &c) { return minutesText(c.noDataSlots()); }},
     };
-    columns += valueColumns("t", &CabinetSummary::temperature);
-    columns += valueColumns("h", &CabinetSummary::humidity);
+    columns += valueColumns("t", QStringLiteral("Температура"), QStringLiteral("°C"), &CabinetSummary::temperature);
+    columns += valueColumns("h", QStringLiteral("Влажность"), QStringLiteral("%"), &CabinetSummary::humidity);
     columns += {
-        {"door_openings", [](const CabinetSummary &c) { return count(c.doorOpenings); }},
-        {"door_minutes", [](const CabinetSummary &c) { return minutesText(c.doorSlots); }},
-        {"heater_percent", percent(&CabinetSummary::heaterSlots)},
-        {"cooler_percent", percent(&CabinetSummary::coolerSlots)},
-        {"humidifier_percent", percent(&CabinetSummary::humidifierSlots)},
-        {"turning_movements", [](const CabinetSummary &c) { return count(c.turningMovements); }},
+        {"door_openings", QStringLiteral("Дверь открывали, раз"),
+         [](const CabinetSummary &c) { return count(c.doorOpenings); }},
+        {"door_minutes", QStringLiteral("Дверь открыта, мин"),
+         [](const CabinetSummary &c) { return minutesText(c.doorSlots); }},
+        {"heater_percent", QStringLiteral("Нагреватель включён, %"), percent(&CabinetSummary::heaterSlots)},
+        {"cooler_percent", QStringLiteral("Охладитель включён, %"), percent(&CabinetSummary::coolerSlots)},
+        {"humidifier_percent", QStringLiteral("Увлажнитель включён, %"), percent(&CabinetSummary::humidifierSlots)},
+        {"turning_movements", QStringLiteral("Повороты лотков, раз"),
+         [](const CabinetSummary &c) { return count(c.turningMovements); }},
     };
     for (int bit = 0; bit < alarmBitCount; ++bit) {
         const auto k = size_t(bit);
         const QByteArray key = QByteArray("alarm_") + alarmName(bit).key;
+        const QString text = QString::fromUtf16(alarmName(bit).longText);
         columns += {
-            {key + "_minutes", [k](const CabinetSummary &c) { return minutesText(c.alarmSlots[k]); }},
-            {key + "_episodes", [k](const CabinetSummary &c) { return count(c.alarmEpisodes[k]); }},
+            {key + "_minutes", text + QStringLiteral(", мин"),
+             [k](const CabinetSummary &c) { return minutesText(c.alarmSlots[k]); }},
+            {key + "_episodes", text + QStringLiteral(", случаев"),
+             [k](const CabinetSummary &c) { return count(c.alarmEpisodes[k]); }},
         };
     }
-    columns += {"first_out_of_tolerance", [](const CabinetSummary &c) {
+    columns += {"first_out_of_tolerance", QStringLiteral("Первый выход за допуск"),
+                [](const CabinetSummary &c) {
                     return c.firstOutOfToleranceSlot >= 0 ? slotTime(c.firstOutOfToleranceSlot) : QString();
-                }};
+                },
+                false};
     return columns;
 }
 
@@ -84,25 +101,38 @@ const QList<CsvColumn> &csvColumns()
 
 }  // namespace
 
-QByteArray csv(const DayReport &report)
+QByteArray csv(const DayReport &report, csv::Dialect dialect)
 {
     const QList<CsvColumn> &columns = csvColumns();
-    QByteArray out;
+    const bool excel = dialect == csv::Dialect::Excel;
+    // Excel: the day in front, so rows of several days can be put together,
+    // and the first time out of tolerance as a date and time.
+    const QString day = report.date.isValid() ? report.date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    csv::Writer out(dialect);
+    QList<csv::Field> header;
+    if (excel)
+        header << csv::text(QStringLiteral("Дата"));
     for (const CsvColumn &column : columns)
-        out += column.name + ',';
-    out.back() = '\n';
+        header << csv::text(excel ? column.title : QString::fromLatin1(column.name));
+    out.row(header);
     for (const CabinetSummary &c : report.cabinets) {
-        for (const CsvColumn &column : columns)
-            out += column.value(c).toLatin1() + ',';
-        out.back() = '\n';
+        QList<csv::Field> row;
+        if (excel)
+            row << csv::text(day);
+        for (const CsvColumn &column : columns) {
+            QString value = column.value(c);
+            if (excel && !column.number && !value.isEmpty() && !day.isEmpty())
+                value = day + u' ' + value;
+            row << csv::Field{value, column.number};
+        }
+        out.row(row);
     }
-    return out;
+    return out.bytes();
 }
 
-bool writeCsv(const DayReport &report, const QString &outFile, QString *message)
+bool writeCsv(const DayReport &report, const QString &outFile, QString *message, csv::Dialect dialect)
 {
-    const QByteArray bytes = csv(report);
-    return savefile::save(outFile, bytes, message);
+    return savefile::save(outFile, csv(report, dialect), message);
 }
 
 }  // namespace report

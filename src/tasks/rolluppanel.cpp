@@ -1,27 +1,35 @@
 #include "rolluppanel.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
-constexpr int CaptionHeight = 24;
+// The title strip holds its bold title in the font in use, and 24 pixels at least.
+int captionHeight(const QWidget *w)
+{
+    QFont bold = w->font();
+    bold.setBold(true);
+    return std::max(24, QFontMetrics(bold).height() + 8);
 }
+}  // namespace
 
 // The title bar: a shaded strip with the title and, if wanted, the roll button.
 class RollUpPanel::Caption : public QWidget
 {
 public:
     explicit Caption(RollUpPanel *panel)
-        : QWidget(panel), m_panel(panel), m_button(new QToolButton(this))
+        : QWidget(panel), m_panel(panel), m_button(new QToolButton(this)), thickness(captionHeight(panel))
     {
         m_button->setAutoRaise(true);
-        m_button->setFixedSize(CaptionHeight - 4, CaptionHeight - 4);
+        m_button->setFixedSize(thickness - 4, thickness - 4);
         m_button->setToolTip(QStringLiteral("Свернуть"));
         connect(m_button, &QToolButton::clicked, panel, [panel] { panel->setRolledUp(!panel->isRolledUp()); });
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        setFixedHeight(CaptionHeight);
+        setFixedHeight(thickness);
         updateArrow();
     }
 
@@ -33,12 +41,12 @@ public:
         if (vertical) {
             setMinimumHeight(0);
             setMaximumHeight(QWIDGETSIZE_MAX);
-            setFixedWidth(CaptionHeight);
+            setFixedWidth(thickness);
             setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         } else {
             setMinimumWidth(0);
             setMaximumWidth(QWIDGETSIZE_MAX);
-            setFixedHeight(CaptionHeight);
+            setFixedHeight(thickness);
             setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         }
         updateArrow();
@@ -74,10 +82,10 @@ protected:
             // Written upwards, below the button.
             p.translate(0, height());
             p.rotate(-90);
-            p.drawText(QRect(6, 0, height() - CaptionHeight - 6, width()), Qt::AlignRight | Qt::AlignVCenter,
+            p.drawText(QRect(6, 0, height() - thickness - 6, width()), Qt::AlignRight | Qt::AlignVCenter,
                        m_panel->title());
         } else {
-            p.drawText(rect().adjusted(8, 0, -CaptionHeight, 0), Qt::AlignLeft | Qt::AlignVCenter, m_panel->title());
+            p.drawText(rect().adjusted(8, 0, -thickness, 0), Qt::AlignLeft | Qt::AlignVCenter, m_panel->title());
         }
     }
 
@@ -93,6 +101,9 @@ private:
     RollUpPanel *m_panel;
     QToolButton *m_button;
     bool m_vertical = false;
+
+public:
+    const int thickness;   // its height, or its width when it stands upright
 };
 
 RollUpPanel::RollUpPanel(const QString &title, Direction direction, QWidget *parent)
@@ -129,10 +140,10 @@ void RollUpPanel::setRolledUp(bool rolledUp)
         m_content->setVisible(!rolledUp);
     if (m_direction == Direction::Sideways) {
         m_caption->setVertical(rolledUp);
-        setMaximumWidth(rolledUp ? CaptionHeight + 2 : QWIDGETSIZE_MAX);
+        setMaximumWidth(rolledUp ? m_caption->thickness + 2 : QWIDGETSIZE_MAX);
     } else {
         m_layout->setAlignment(m_caption, rolledUp ? Qt::AlignTop : Qt::Alignment());
-        setMaximumHeight(rolledUp ? CaptionHeight + 2 : QWIDGETSIZE_MAX);
+        setMaximumHeight(rolledUp ? m_caption->thickness + 2 : QWIDGETSIZE_MAX);
     }
     m_caption->updateArrow();
     emit rolledUpChanged(rolledUp);

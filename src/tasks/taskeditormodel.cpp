@@ -35,9 +35,9 @@ QString TaskEditorModel::load()
     const QString profilesPath = m_folder.profilesPath();
     auto library = readTaskDataLines(profilesPath, MaxLibraryFileBytes, LineKind::Library);
     prf = library.lines;
-    if (library.status == textfile::ReadStatus::Missing) {
-        notes << QStringLiteral("Файл %1 не найден: библиотека профилей пуста.").arg(profilesPath);
-    } else if (library.status == textfile::ReadStatus::Unreadable) {
+    // A missing file is an empty library or cabinet list (a new data folder);
+    // it is written at exit.
+    if (library.status == textfile::ReadStatus::Unreadable) {
         m_notReadWhole.insert(profilesPath);
         notes << QStringLiteral("Не удалось прочитать файл %1 (%2): библиотека профилей пуста. %3")
                      .arg(profilesPath, library.error, keptAside(profilesPath));
@@ -49,9 +49,7 @@ QString TaskEditorModel::load()
     m_loadedTabs = bus.numbers;
     for (int n : bus.numbers)
         cabinets.setPresent(n, true);
-    if (busFile.status == textfile::ReadStatus::Missing) {
-        notes << QStringLiteral("Файл %1 не найден: список шкафов пуст.").arg(busPath);
-    } else if (busFile.status == textfile::ReadStatus::Unreadable) {
+    if (busFile.status == textfile::ReadStatus::Unreadable) {
         m_notReadWhole.insert(busPath);
         notes << QStringLiteral("Не удалось прочитать файл %1 (%2): список шкафов пуст. %3")
                      .arg(busPath, busFile.error, keptAside(busPath));

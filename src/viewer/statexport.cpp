@@ -2,7 +2,9 @@
 
 #include "common/savefile.h"
 #include "viewer/daypicture.h"
+#include "viewer/statbits.h"
 #include "viewer/statdocument.h"
+#include "viewer/statname.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -13,18 +15,32 @@ namespace statexport {
 
 namespace {
 
-void appendValue(QByteArray &out, float v)
+csv::Field value(float v)
 {
-    out += ',';
-    if (v != 0)
-        out += QByteArray::number(double(v), 'f', 3);
+    return csv::number(v != 0 ? QString::number(double(v), 'f', 3) : QString());
 }
 
-void appendWord(QByteArray &out, uint16_t w)
+csv::Field word(uint16_t w)
 {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, ",0x%04X", unsigned(w));
-    out += buf;
+    return csv::text(QStringLiteral("0x") + QStringLiteral("%1").arg(w, 4, 16, QLatin1Char('0')).toUpper());
+}
+
+QList<csv::Field> header(csv::Dialect dialect)
+{
+    if (dialect == csv::Dialect::Plain)
+        return {csv::text("time"),   csv::text("t_set"),  csv::text("t_meas"), csv::text("h_set"),
+                csv::text("h_meas"), csv::text("alarms"), csv::text("states")};
+    QList<csv::Field> names{csv::text(QStringLiteral("Дата и время")),
+                            csv::text(QStringLiteral("Задание температуры, °C")),
+                            csv::text(QStringLiteral("Температура, °C")),
+                            csv::text(QStringLiteral("Задание влажности, %")),
+                            csv::text(QStringLiteral("Влажность, %"))};
+    for (int bit = 0; bit < statbits::alarmBitCount; ++bit)
+        names << csv::text(QString::fromUtf16(statbits::alarmText(bit)));
+    for (int bit = 0; bit < statbits::stateBitCount; ++bit)
+        names << csv::text(QString::fromUtf16(statbits::stateText(bit)));
+    names << csv::text(QStringLiteral("Прочие биты аварий")) << csv::text(QStringLiteral("Прочие биты состояния"));
+    return names;
 }
 
 void warnIfDamaged(const StatDocument &doc, QString *message)
@@ -36,26 +52,44 @@ void warnIfDamaged(const StatDocument &doc, QString *message)
 
 }  // namespace
 
-QByteArray csv(const DaySeries &s)
+QByteArray csv(const DaySeries &s, csv::Dialect dialect, QDate day)
 {
-    QByteArray out("time,t_set,t_meas,h_set,h_meas,alarms,states\n");
+    const bool excel = dialect == csv::Dialect::Excel;
+    const QString dayText = excel && day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy ")) : QString();
+    csv::Writer out(dialect);
+    out.row(header(dialect));
     for (int i = 0; i < statformat::slotsPerDay; ++i) {
         const auto k = size_t(i);
         if (s.tTask[k] == 0 && s.tMeas[k] == 0 && s.hTask[k] == 0 && s.hMeas[k] == 0
             && s.alarmBits[k] == 0 && s.stateBits[k] == 0)
             continue;
-        char time[16];
-        std::snprintf(time, sizeof time, "%02d:%02d:%02d", i / 360, i % 360 / 6, i % 6 * 10);
-        out += time;
-        appendValue(out, s.tTask[k]);
-        appendValue(out, s.tMeas[k]);
-        appendValue(out, s.hTask[k]);
-        appendValue(out, s.hMeas[k]);
-        appendWord(out, s.alarmBits[k]);
-        appendWord(out, s.stateBits[k]);
-        out += '\n';
+        const QString time = QStringLiteral("%1:%2:%3")
+                                 .arg(i / 360, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 360 / 6, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 6 * 10, 2, 10, QLatin1Char('0'));
+        QList<csv::Field> row{csv::text(dayText + time), value(s.tTask[k]), value(s.tMeas[k]), value(s.hTask[k]),
+                              value(s.hMeas[k])};
+        if (excel) {
+            for (int bit = 0; bit < statbits::alarmBitCount; ++bit)
+                row << csv::number(QString::number((s.alarmBits[k] >> bit) & 1));
+            for (int bit = 0; bit < statbits::stateBitCount; ++bit)
+                row << csv::number(QString::number((s.stateBits[k] >> bit) & 1));
+            // Bits without a name still reach the file, as the rest of the word.
+            row << csv::number(QString::number(s.alarmBits[k] & ~((1u << statbits::alarmBitCount) - 1)))
+                << csv::number(QString::number(s.stateBits[k] & ~((1u << statbits::stateBitCount) - 1)));
+        } else {
+            row << word(s.alarmBits[k]) << word(s.stateBits[k]);
+        }
+        out.row(row);
     }
-    return out;
+    return out.bytes();
+}
+
+QDate dayOf(const QString &fileName)
+{
+    QDate date;
+    QString error;
+    return statname::dateOf(fileName, &date, &error) ? date : QDate();
 }
 
 bool openDay(const QString &statFile, int cabinet, StatDocument &doc, QString *message)
@@ -74,9 +108,9 @@ bool openDay(const QString &statFile, int cabinet, StatDocument &doc, QString *m
     return true;
 }
 
-bool writeCsv(const DaySeries &s, const QString &outFile, QString *message)
+bool writeCsv(const DaySeries &s, const QString &outFile, QString *message, csv::Dialect dialect, QDate day)
 {
-    return savefile::save(outFile, csv(s), message);
+    return savefile::save(outFile, csv(s, dialect, day), message);
 }
 
 bool writePng(const DaySeries &s, const QString &title, QSize size, const QString &outFile,
@@ -109,10 +143,11 @@ bool writePng(const DaySeries &s, const QString &title, QSize size, const QStrin
     return savefile::save(outFile, png, message);
 }
 
-bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message)
+bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message, csv::Dialect dialect)
 {
     StatDocument doc;
-    if (!openDay(statFile, cabinet, doc, message) || !writeCsv(doc.series(), outFile, message))
+    if (!openDay(statFile, cabinet, doc, message)
+        || !writeCsv(doc.series(), outFile, message, dialect, dayOf(doc.fileName())))
         return false;
     warnIfDamaged(doc, message);
     return true;

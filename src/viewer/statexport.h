@@ -1,5 +1,8 @@
 #pragma once
+#include "common/csvtable.h"
+
 #include <QByteArray>
+#include <QDate>
 #include <QSize>
 #include <QString>
 
@@ -13,18 +16,26 @@ class StatDocument;
 // records (and is empty otherwise).
 namespace statexport {
 
-// Header "time,t_set,t_meas,h_set,h_meas,alarms,states", then one line per
-// slot in which any value is not zero: "HH:MM:SS", the four values with
-// three decimals (empty where the model holds 0), alarm and state words as
-// 0xHHHH. Lines end in "\n".
-QByteArray csv(const DaySeries &s);
+// One line per slot in which any value is not zero, the four values with
+// three decimals (empty where the model holds 0).
+// Plain: header "time,t_set,t_meas,h_set,h_meas,alarms,states"; "HH:MM:SS",
+// the values, alarm and state words as 0xHHHH.
+// Excel: Russian headers; "ДД.ММ.ГГГГ ЧЧ:ММ:СС" (the time alone without a
+// valid day), the values, then a column per alarm bit and per state bit
+// holding 0 or 1, and the bits without a name as the rest of each word.
+QByteArray csv(const DaySeries &s, csv::Dialect dialect = csv::Dialect::Plain, QDate day = {});
+
+// The day of a day file's name; invalid when the name carries none.
+QDate dayOf(const QString &fileName);
 
 // Writers for a day already built (the window's export buttons).
-bool writeCsv(const DaySeries &s, const QString &outFile, QString *message);
+bool writeCsv(const DaySeries &s, const QString &outFile, QString *message,
+              csv::Dialect dialect = csv::Dialect::Plain, QDate day = {});
 bool writePng(const DaySeries &s, const QString &title, QSize size, const QString &outFile,
               QString *message);
 
-bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message);
+bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message,
+               csv::Dialect dialect = csv::Dialect::Plain);
 
 constexpr QSize defaultPictureSize{1600, 900};
 

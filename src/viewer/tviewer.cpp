@@ -53,7 +53,6 @@ TViewer::TViewer(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Viewer"));
-    windowstyle::applyFont(this);
     setWindowTitle(QStringLiteral("Статистика"));
     buildWindow();
 
@@ -95,6 +94,14 @@ QWidget *TViewer::buildToolBar()
     auto *csv = toolButton(QStringLiteral("exportCsv"), QStringLiteral("Сохранить CSV"), bar);
     auto *png = toolButton(QStringLiteral("exportPng"), QStringLiteral("Сохранить рисунок"), bar);
     auto *summary = toolButton(QStringLiteral("summary"), QStringLiteral("Сводка за день"), bar);
+    m_zoom->setToolTip(QStringLiteral("Масштаб по времени: от суток до нескольких минут (также колесо мыши)"));
+    windowstyle::describe(m_Z, QStringLiteral("Показывать линию задания на графиках"));
+    windowstyle::describe(m_AA, QStringLiteral("Подбирать шкалы по видимой части графиков"));
+    windowstyle::describe(m_prev, QStringLiteral("Файл предыдущего дня"), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    windowstyle::describe(m_next, QStringLiteral("Файл следующего дня"), QKeySequence(Qt::CTRL | Qt::Key_Right));
+    windowstyle::describe(csv, QStringLiteral("Сохранить день шкафа в таблицу CSV"), QKeySequence::Save);
+    windowstyle::describe(png, QStringLiteral("Сохранить графики рисунком PNG"));
+    windowstyle::describe(summary, QStringLiteral("Сводка по всем шкафам за этот день"));
     m_prev->setEnabled(false);
     m_next->setEnabled(false);
     row->addWidget(m_Z);
@@ -471,10 +478,13 @@ void TViewer::exportCsvClick()
         return;
     }
     const QString suggested = QStringLiteral("%1_%2.csv").arg(m_doc.fileName()).arg(m_doc.currentCabinet());
-    const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggested,
-                                                     QStringLiteral("CSV (*.csv)"));
+    QString filter = csv::excelFilter();
+    const QString out =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggested, csv::saveFilters(), &filter);
     QString message;
-    if (!out.isEmpty() && !statexport::writeCsv(m_doc.series(), out, &message))
+    if (!out.isEmpty()
+        && !statexport::writeCsv(m_doc.series(), out, &message, csv::dialectOfFilter(filter),
+                                 statexport::dayOf(m_doc.fileName())))
         showMessage(message, QStringLiteral("Ошибка"), true);
 }
 

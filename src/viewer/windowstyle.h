@@ -1,20 +1,13 @@
 #pragma once
-#include "viewer/chartstyle.h"
-
+#include <QKeySequence>
 #include <QString>
 #include <QToolButton>
 #include <QWidget>
 
-// The look the viewer's windows share: the chart face one step larger for
-// the controls, and flat tool bar buttons that show their text.
+// The look the viewer's windows share: flat tool bar buttons that show their
+// text. Their controls keep the system's font, so they grow with it; only
+// the charts paint in their own fixed face (chartstyle).
 namespace windowstyle {
-
-inline void applyFont(QWidget *window)
-{
-    QFont f = chartstyle::font();
-    f.setPixelSize(12);
-    window->setFont(f);
-}
 
 inline QToolButton *textButton(const QString &name, const QString &text, QWidget *parent)
 {
@@ -24,6 +17,15 @@ inline QToolButton *textButton(const QString &name, const QString &text, QWidget
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setAutoRaise(true);
     return b;
+}
+
+// What a button does, shown as its tool tip, and the key that presses it
+// (named in the tip as well).
+inline void describe(QToolButton *b, const QString &tip, const QKeySequence &key = {})
+{
+    b->setShortcut(key);
+    b->setToolTip(key.isEmpty() ? tip
+                                : QStringLiteral("%1 (%2)").arg(tip, key.toString(QKeySequence::NativeText)));
 }
 
 }  // namespace windowstyle

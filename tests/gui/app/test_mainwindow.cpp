@@ -1,10 +1,13 @@
 #include <QtTest>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 
+#include "app/helpwindows.h"
 #include "app/tform1.h"
 #include "link/link.h"
 #include "support/fakeport.h"
@@ -70,6 +73,44 @@ private slots:
         form.gwClick();
         QVERIFY(!gw->isVisible());
         QVERIFY(!link.gsmTalking());
+        link.setClosing();
+    }
+
+    // F1 opens the guide from the program's resources, F5 relists (the port
+    // is opened anew first), and the help button offers "О программе".
+    void theGuideTheAboutBoxAndTheKeys()
+    {
+        auto port = std::make_shared<FakePortState>();
+        TForm1 form(false);
+        Link link(fakePortFactory(port), form.operatorUi());
+        link.setMeasurementLogPath(QString());
+        form.overridePort({"/dev/ttyX", "COM9"});
+        form.attachLink(&link);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTRY_COMPARE(link.state(), Link::Open);
+
+        QTest::keyClick(&form, Qt::Key_F1);
+        auto *guide = form.findChild<GuideWindow *>();
+        QVERIFY(guide);
+        QVERIFY(guide->isVisible());
+        const QString text = guide->text()->toPlainText();
+        QVERIFY2(text.contains(QStringLiteral("Клавиши")) && text.contains(QStringLiteral("Ctrl+P")), qPrintable(text));
+
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        const int opens = port->opens;
+        QTest::keyClick(&form, Qt::Key_F5);
+        QTRY_VERIFY(port->opens > opens);
+
+        auto *help = form.findChild<QToolButton *>("help");
+        QVERIFY(help && help->menu());
+        QStringList items;
+        for (QAction *a : help->menu()->actions())
+            items << a->text();
+        QCOMPARE(items, (QStringList{"Руководство", "О программе"}));
+        for (const char *name : {"card", "rule", "time"})
+            QVERIFY2(!form.findChild<QWidget *>(name)->toolTip().isEmpty(), name);
         link.setClosing();
     }
 };

@@ -191,6 +191,9 @@ void TestDaySummaryView::printingWritesTheSummaryPage()
     DaySummaryView view;
     view.setOperator(&m_operator);
     view.showSummary(file, QStringLiteral("09-03-05.INC"), QStringLiteral("день"));
+    // Ctrl+P prints, Ctrl+S saves the CSV.
+    QCOMPARE(view.findChild<QToolButton *>(QStringLiteral("print"))->shortcut(), QKeySequence(QKeySequence::Print));
+    QCOMPARE(view.findChild<QToolButton *>(QStringLiteral("saveCsv"))->shortcut(), QKeySequence(QKeySequence::Save));
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString out = m_cache->filePath(QStringLiteral("printed.pdf"));

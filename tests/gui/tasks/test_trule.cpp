@@ -67,6 +67,7 @@ private slots:
     void aTaskFileThatCannotBeWrittenIsReportedAndNothingOffered();
     void setPointsOutOfBoundsAreMarkedAndKeepTheTaskFileFromBeingBuilt();
     void theEndOfTheProgramWritesTheLibraryAndTheCabinetList();
+    void aRolledUpCaptionHoldsItsTitleInALargeFont();
 };
 
 void TestTRule::whatCouldNotBeReadIsToldOnceAtStart()
@@ -534,6 +535,27 @@ void TestTRule::theEndOfTheProgramWritesTheLibraryAndTheCabinetList()
     QCOMPARE(data.read("bus.txt"), QByteArray("3\r\n7\r\n"));
     QVERIFY(data.read("profiles.txt").endsWith(cp(QStringLiteral("Индюк - 00 д. 00 час.\r\n"))));
     QCOMPARE(data.read("3.txt"), QByteArray());
+}
+
+// With the system's font twice as large, the rolled-up panel keeps a caption
+// tall enough for its title.
+void TestTRule::aRolledUpCaptionHoldsItsTitleInALargeFont()
+{
+    const QFont systemFont = QApplication::font();
+    QFont large = systemFont;
+    large.setPointSizeF(large.pointSizeF() * 2);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(systemFont); });
+    DataFixture data;
+    data.write("profiles.txt", "");
+    data.write("bus.txt", "");
+    ScriptedOperator ui;
+    TRule rule(ui, TaskDataFolder(data.data()));
+    QVERIFY(rule.cabinetsPanel->isRolledUp());
+    QFont bold = large;
+    bold.setBold(true);
+    QVERIFY2(rule.cabinetsPanel->maximumHeight() >= QFontMetrics(bold).height() + 2,
+             qPrintable(QString::number(rule.cabinetsPanel->maximumHeight())));
 }
 
 QTEST_MAIN(TestTRule)

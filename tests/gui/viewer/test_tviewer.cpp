@@ -19,6 +19,7 @@ private slots:
     void cleanup();
     void openingACachedFileShowsItsCabinetsAndCaption();
     void nextAndPreviousWalkTheCacheNewestFirst();
+    void ctrlAndTheArrowsWalkTheDays();
     void aNameInLowerCaseOnDiskIsOpenedByItsRealName();
     void zoomingToTheMaximumBringsNoonToTheMiddle();
     void theWheelScrollsAndWithCtrlZooms();
@@ -124,6 +125,26 @@ void TestTViewer::nextAndPreviousWalkTheCacheNewestFirst()
     QCOMPARE(m_viewer->selectedFileName(), QStringLiteral("09-03-06.INC"));
     QVERIFY(m_viewer->document().loaded());
     QVERIFY(m_operator.messages.isEmpty());
+}
+
+void TestTViewer::ctrlAndTheArrowsWalkTheDays()
+{
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    m_viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+    // The keys reach the zoom slider, which has the focus when the window
+    // opens; a key of a button presses it a moment later.
+    auto *zoom = child<QSlider>("zoom");
+    QCOMPARE(QApplication::focusWidget(), zoom);
+    const int zoomed = zoom->value();
+    QTest::keyClick(zoom, Qt::Key_Right, Qt::ControlModifier);
+    QTRY_COMPARE(m_viewer->selectedFileName(), QStringLiteral("09-03-06.INC"));
+    QTest::keyClick(zoom, Qt::Key_Left, Qt::ControlModifier);
+    QTRY_COMPARE(m_viewer->selectedFileName(), QStringLiteral("09-03-05.INC"));
+    QTest::keyClick(zoom, Qt::Key_Left, Qt::ControlModifier);
+    QTRY_COMPARE(m_viewer->selectedFileName(), QStringLiteral("09-03-04.INC"));
+    QCOMPARE(zoom->value(), zoomed);   // the slider did not take them as its arrows
+    QVERIFY(child<QToolButton>("next")->toolTip().contains(QStringLiteral("Ctrl+Right")));
 }
 
 void TestTViewer::aNameInLowerCaseOnDiskIsOpenedByItsRealName()

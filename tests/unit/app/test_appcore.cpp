@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "app/about.h"
+#include "app/datafolder.h"
 #include "app/portsettings.h"
 #include "app/windowgeometry.h"
 #include "support/smallfilesystem.h"
@@ -101,6 +103,95 @@ private slots:
         QFETCH(QSize, screen);
         QFETCH(QSize, window);
         QCOMPARE(initialWindowSize(screen), window);
+    }
+
+    // Three folders, each "ready" (cache/ and data/), "half" (data/ only),
+    // "empty" or "none" (not given); which one is worked in or offered.
+    void theDataFolderIsFoundOrOffered_data()
+    {
+        QTest::addColumn<QString>("started");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QString>("perUser");
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a folder with cache and data is worked in where started")
+            << "ready" << "ready" << "ready" << false << "started";
+        QTest::newRow("started elsewhere: the folder chosen before")
+            << "empty" << "ready" << "ready" << false << "saved";
+        QTest::newRow("a folder with data alone is not taken")
+            << "half" << "none" << "ready" << false << "perUser";
+        QTest::newRow("the per-user folder made before the settings were lost")
+            << "empty" << "none" << "ready" << false << "perUser";
+        QTest::newRow("first run: the per-user folder is offered")
+            << "empty" << "none" << "none" << true << "perUser";
+        QTest::newRow("a chosen folder that has gone is offered again")
+            << "empty" << "empty" << "half" << true << "saved";
+    }
+
+    void theDataFolderIsFoundOrOffered()
+    {
+        QFETCH(QString, started);
+        QFETCH(QString, saved);
+        QFETCH(QString, perUser);
+        QFETCH(bool, ask);
+        QFETCH(QString, folder);
+        QTemporaryDir root;
+        QHash<QString, QString> paths;
+        const auto make = [&](const QString &name, const QString &kind) {
+            const QString path = root.filePath(name);
+            paths[name] = kind == "none" ? QString() : path;
+            if (kind == "half" || kind == "ready")
+                QVERIFY(QDir().mkpath(path + "/data"));
+            if (kind == "ready")
+                QVERIFY(QDir().mkpath(path + "/cache"));
+        };
+        make("started", started);
+        make("saved", saved);
+        make("perUser", perUser);
+        const datafolder::Plan plan = datafolder::plan(paths["started"], paths["saved"], paths["perUser"]);
+        QCOMPARE(plan.askOperator, ask);
+        QCOMPARE(plan.folder, paths[folder]);
+        // Deciding creates nothing.
+        QCOMPARE(QDir(root.filePath("started")).exists("cache"), started == "ready");
+        QCOMPARE(QDir(root.filePath("perUser")).exists("cache"), perUser == "ready");
+    }
+
+    void creatingTheDataFolderMakesBothFoldersOrSaysWhyNot()
+    {
+        QTemporaryDir root;
+        const QString fresh = root.filePath("new/place");
+        QString error;
+        QVERIFY(datafolder::create(fresh, &error));
+        QVERIFY(datafolder::isReady(fresh));
+        QVERIFY(datafolder::create(fresh, &error));   // again: nothing to do, no failure
+
+        const QString blocked = root.filePath("blocked");
+        QVERIFY(QDir().mkpath(blocked + "/cache"));
+        QFile file(blocked + "/data");   // a file where the folder should be
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(!datafolder::create(blocked, &error));
+        QVERIFY2(error.contains("data"), qPrintable(error));
+        QVERIFY(!datafolder::isReady(blocked));
+    }
+
+    void theChosenDataFolderIsRemembered()
+    {
+        QCOMPARE(datafolder::loadChoice(), QString());
+        QString error;
+        QVERIFY(datafolder::saveChoice("/srv/incubator/", &error));
+        QCOMPARE(datafolder::loadChoice(), QString("/srv/incubator"));
+        // The port choice beside it is untouched.
+        QVERIFY(loadPortChoice().path.isEmpty());
+    }
+
+    void theAboutTextNamesTheVersionAndTheQtItRunsOn()
+    {
+        const QStringList lines = aboutText().split('\n');
+        QCOMPARE(lines.value(0), QString("Программа просмотра статистики инкубатора"));
+        QVERIFY(QRegularExpression("^Версия \\d+\\.\\d+\\.\\d+$").match(lines.value(1)).hasMatch());
+        QVERIFY2(lines.filter(QRegularExpression("^Qt ")).value(0).startsWith(QString("Qt ") + qVersion()),
+                 qPrintable(aboutText()));
     }
 
     void captionEndsWithTheVersion()

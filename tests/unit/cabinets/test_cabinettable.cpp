@@ -15,17 +15,19 @@ private slots:
         QTest::addColumn<QColor>("fill");
         QTest::addColumn<QColor>("number");
         QTest::addColumn<QColor>("numberWhileBlinking");
+        QTest::addColumn<QString>("words");   // the cell's tool tip
         const QColor silver(192, 192, 192), green(192, 220, 192), yellow(255, 255, 0), white(255, 255, 255);
         const QColor navy(0, 0, 128), red(255, 0, 0), grey(128, 128, 128), black(0, 0, 0);
-        QTest::newRow("absent") << 0 << silver << grey << grey;
-        QTest::newRow("connected") << 1 << green << navy << navy;
-        QTest::newRow("connected in alarm") << 2 << green << red << black;
-        QTest::newRow("link code 3") << 3 << green << grey << grey;
-        QTest::newRow("monitored in alarm (6)") << 6 << yellow << red << black;
-        QTest::newRow("temporary alone (8)") << 8 << white << grey << grey;
-        QTest::newRow("temporary wins over monitored (13)") << 13 << white << navy << navy;
-        QTest::newRow("monitored without link (4)") << 4 << yellow << grey << grey;
-        QTest::newRow("high bits are not used (0xF1)") << 0xF1 << green << navy << navy;
+        QTest::newRow("absent") << 0 << silver << grey << grey << "отсутствует";
+        QTest::newRow("connected") << 1 << green << navy << navy << "подключен";
+        QTest::newRow("connected in alarm") << 2 << green << red << black << "подключен, авария";
+        QTest::newRow("link code 3") << 3 << green << grey << grey << "подключен";
+        QTest::newRow("monitored in alarm (6)") << 6 << yellow << red << black << "подключен, авария; на контроле";
+        QTest::newRow("temporary alone (8)") << 8 << white << grey << grey << "отсутствует; на временном контроле";
+        QTest::newRow("temporary wins over monitored (13)")
+            << 13 << white << navy << navy << "подключен; на временном контроле";
+        QTest::newRow("monitored without link (4)") << 4 << yellow << grey << grey << "отсутствует; на контроле";
+        QTest::newRow("high bits are not used (0xF1)") << 0xF1 << green << navy << navy << "подключен";
     }
 
     void cellColoursFollowTheStateBits()
@@ -34,7 +36,9 @@ private slots:
         QFETCH(QColor, fill);
         QFETCH(QColor, number);
         QFETCH(QColor, numberWhileBlinking);
+        QFETCH(QString, words);
         QCOMPARE(cabinetcolours::cellFill(quint8(state)), fill);
+        QCOMPARE(cabinetStateText(17, quint8(state)), QStringLiteral("Шкаф 17: ") + words);
         QCOMPARE(cabinetcolours::numberColour(quint8(state), 0), number);
         QCOMPARE(cabinetcolours::numberColour(quint8(state), 1), numberWhileBlinking);
     }

@@ -2,6 +2,7 @@
 
 #include "report/dayreport.h"
 #include "report/summarycsv.h"
+#include "viewer/statexport.h"
 #include "summaryfixture.h"
 
 // "incubator-cli report --file PATH [--csv OUT] [--pdf OUT]", run as the
@@ -13,6 +14,8 @@ private slots:
     void initTestCase();
     void writesTheCsvAndThePdfOfADayFile();
     void withoutOutputFilesTheCsvGoesToStandardOutput();
+    void theDayExportWritesTheDialectAsked_data();
+    void theDayExportWritesTheDialectAsked();
     void aToleranceGivenOnTheCommandLineIsUsedButNotSaved();
     void badUsageIsRefused_data();
     void badUsageIsRefused();
@@ -25,14 +28,14 @@ private:
         QByteArray out;
         QString err;
     };
-    Run run(const QStringList &args) const;
+    Run run(const QStringList &args, const QString &command = QStringLiteral("report")) const;
 
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
     QString m_day;
 };
 
-TestReportCli::Run TestReportCli::run(const QStringList &args) const
+TestReportCli::Run TestReportCli::run(const QStringList &args, const QString &command) const
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -41,7 +44,7 @@ TestReportCli::Run TestReportCli::run(const QStringList &args) const
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(INCUBATOR_CLI_PATH), QStringList{"--port", "offline", "report"} + args);
+    p.start(QStringLiteral(INCUBATOR_CLI_PATH), QStringList{"--port", "offline", command} + args);
     Run r;
     if (!p.waitForFinished(60000))
         return r;
@@ -91,11 +94,40 @@ void TestReportCli::writesTheCsvAndThePdfOfADayFile()
 
 void TestReportCli::withoutOutputFilesTheCsvGoesToStandardOutput()
 {
-    const Run r = run({"--file", m_day});
-    QCOMPARE(r.exitCode, 0);
     report::DayReport expected;
     QVERIFY(report::loadReport(m_day, {}, &expected, nullptr));
+    const Run r = run({"--file", m_day});
+    QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.out, report::csv(expected));
+    // The plain dialect is what the tool writes unless Excel's is asked for.
+    const Run plain = run({"--file", m_day, "--csv-dialect", "plain"});
+    QCOMPARE(plain.out, report::csv(expected));
+    const Run excel = run({"--file", m_day, "--csv-dialect", "excel"});
+    QCOMPARE(excel.exitCode, 0);
+    QCOMPARE(excel.out, report::csv(expected, csv::Dialect::Excel));
+}
+
+void TestReportCli::theDayExportWritesTheDialectAsked_data()
+{
+    QTest::addColumn<QStringList>("dialectOption");
+    QTest::addColumn<int>("dialect");
+    QTest::newRow("plain unless asked") << QStringList{} << int(csv::Dialect::Plain);
+    QTest::newRow("excel") << QStringList{"--csv-dialect", "excel"} << int(csv::Dialect::Excel);
+}
+
+// "export" writes the same file as the day export of the window.
+void TestReportCli::theDayExportWritesTheDialectAsked()
+{
+    QFETCH(QStringList, dialectOption);
+    QFETCH(int, dialect);
+    const QString out = m_dir.filePath(QStringLiteral("day.csv"));
+    const QString expected = m_dir.filePath(QStringLiteral("expected.csv"));
+    const Run r = run(QStringList{"--file", m_day, "--cabinet", "2", "--csv", out} + dialectOption, "export");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(statexport::exportCsv(m_day, 2, expected, nullptr, csv::Dialect(dialect)));
+    QFile written(out), wanted(expected);
+    QVERIFY(written.open(QIODevice::ReadOnly) && wanted.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), wanted.readAll());
 }
 
 // The field of the first cabinet's line in CSV text.
@@ -124,6 +156,8 @@ void TestReportCli::badUsageIsRefused_data()
     QTest::newRow("an option without its value") << QStringList{"--file"} << "Missing value after '--file'";
     QTest::newRow("a tolerance that is not a number")
         << QStringList{"--file", "a", "--temperature-tolerance", "abc"} << "--temperature-tolerance must be";
+    QTest::newRow("an unknown CSV dialect")
+        << QStringList{"--file", "a", "--csv-dialect", "libreoffice"} << "--csv-dialect must be plain or excel";
     QTest::newRow("a humidity tolerance out of range")
         << QStringList{"--file", "a", "--humidity-tolerance", "0"} << "--humidity-tolerance must be";
 }

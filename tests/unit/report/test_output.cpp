@@ -7,6 +7,7 @@
 #include "report/summarytable.h"
 #include "report/tolerances.h"
 #include "summaryfixture.h"
+#include "support/strictcsv.h"
 
 #include <QGuiApplication>
 #include <QSettings>
@@ -26,6 +27,7 @@ private slots:
     void theCsvHasAHeaderAndOneLinePerCabinet();
     void csvNumbersHaveADecimalPointAndOneDecimal();
     void aCabinetWithoutDataHasEmptyMeasuredFields();
+    void theExcelDialectHoldsTheSameFiguresAsThePlainOne();
     void anUnwritableCsvReportsWhyAndLeavesNoFile();
     void thePdfIsOneLandscapeA4PageForSixtyThreeCabinets();
     void aFailedPdfKeepsTheOldFile();
@@ -151,6 +153,41 @@ void TestOutput::aCabinetWithoutDataHasEmptyMeasuredFields()
     QCOMPARE(row.value("heater_percent"), QString());
     QCOMPARE(row.value("t_above_minutes"), "0.0");
     QCOMPARE(row.value("first_out_of_tolerance"), QString());
+}
+
+// Read as a Russian Excel reads it, the Excel file holds the plain file's
+// figures under Russian titles, with the day in front.
+void TestOutput::theExcelDialectHoldsTheSameFiguresAsThePlainOne()
+{
+    const DayReport day = reportOf(twoCabinets());
+    QList<QByteArray> plain = report::csv(day).split('\n');
+    QCOMPARE(plain.takeLast(), QByteArray());
+    const QList<QByteArray> names = plain.takeFirst().split(',');
+    const strictcsv::Table excel = strictcsv::readExcel(report::csv(day, csv::Dialect::Excel));
+    QVERIFY2(excel.error.isEmpty(), qPrintable(excel.error));
+    QCOMPARE(excel.header.size(), names.size() + 1);
+    QCOMPARE(excel.header[0], QStringLiteral("Дата"));
+    QCOMPARE(excel.header[1], QStringLiteral("Шкаф"));
+    QVERIFY(excel.header.contains(QStringLiteral("Авария нагревателя, мин")));
+    QCOMPARE(excel.rows.size(), plain.size());
+    for (qsizetype r = 0; r < plain.size(); ++r) {
+        const QList<QByteArray> p = plain[r].split(',');
+        const QStringList &e = excel.rows[r];
+        QCOMPARE(e[0], QStringLiteral("05.03.2009"));
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString cell = e[i + 1];
+            if (names[i] == "first_out_of_tolerance") {
+                QCOMPARE(cell, p[i].isEmpty() ? QString() : QStringLiteral("05.03.2009 ") + QString::fromLatin1(p[i]));
+            } else if (p[i].isEmpty()) {
+                QCOMPARE(cell, QString());
+            } else {
+                const std::optional<double> v = strictcsv::russianNumber(cell);
+                QVERIFY2(v, qPrintable(names[i] + ": " + cell));
+                QCOMPARE(*v, p[i].toDouble());
+            }
+        }
+    }
+    QVERIFY(excel.rows[0].contains(QStringLiteral("05.03.2009 00:01:40")));
 }
 
 void TestOutput::anUnwritableCsvReportsWhyAndLeavesNoFile()

@@ -32,7 +32,7 @@ private slots:
     void init();
 
     void theFilesAreReadAndWrittenBackAsTheyWere();
-    void missingFilesAreToldOnceAndCreatedAtExit();
+    void missingFilesAreAnEmptyStartAndCreatedAtExit();
     void badLinesOfTheCabinetListAreSkippedAndTheFileKeptAside();
     void aLibraryThatCouldNotBeReadIsKeptAside();
     void aLibraryLineThatDoesNotParseLeavesTheFileAlone();
@@ -76,13 +76,12 @@ void TestTaskEditorModel::theFilesAreReadAndWrittenBackAsTheyWere()
     QCOMPARE(readAll(path("bus.txt")), QByteArray("5\r\n2\r\n"));
 }
 
-void TestTaskEditorModel::missingFilesAreToldOnceAndCreatedAtExit()
+void TestTaskEditorModel::missingFilesAreAnEmptyStartAndCreatedAtExit()
 {
     TaskEditorModel model{TaskDataFolder(data())};
-    const QString told = model.load();
-    QVERIFY(told.contains("profiles.txt"));
-    QVERIFY(told.contains("bus.txt"));
+    QCOMPARE(model.load(), QString());
     QVERIFY(model.prf.isEmpty());
+    QVERIFY(model.loadedTabs().isEmpty());
     model.prf = cpLines({"Утка - 00 д. 00 час."});
     QVERIFY(model.saveAtExit({3}).isEmpty());
     QCOMPARE(readAll(path("profiles.txt")), cp(QStringLiteral("Утка - 00 д. 00 час.\r\n")));

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "dayfilebuilder.h"
+#include "support/strictcsv.h"
 #include "viewer/statexport.h"
 
 #include <QImage>
@@ -12,6 +13,8 @@ class TestExport : public QObject
 private slots:
     void initTestCase();
     void csvHasOneLinePerSlotWithAnyValue();
+    void theExcelDialectHoldsTheSameDayAsThePlainOne_data();
+    void theExcelDialectHoldsTheSameDayAsThePlainOne();
     void failuresLeaveNoOutputBehind_data();
     void failuresLeaveNoOutputBehind();
     void aDamagedFileExportsWithAWarning();
@@ -59,6 +62,66 @@ void TestExport::csvHasOneLinePerSlotWithAnyValue()
                                      "00:00:00,37.500,37.125,55.000,54.500,0x0001,0x0240\n"
                                      "13:45:50,,,,,0x0400,0x0000\n"
                                      "23:59:50,,36.600,,,0x0000,0xABCD\n"));
+}
+
+void TestExport::theExcelDialectHoldsTheSameDayAsThePlainOne_data()
+{
+    QTest::addColumn<int>("cabinet");
+    QTest::newRow("set points, readings, unnamed state bits") << 3;
+    QTest::newRow("two thousand slots with alarms") << 5;
+}
+
+// The Excel file read as Excel reads it (';', decimal comma) gives back every
+// value of the plain file: the same slots, numbers and alarm and state bits.
+void TestExport::theExcelDialectHoldsTheSameDayAsThePlainOne()
+{
+    QFETCH(int, cabinet);
+    const QString plainPath = m_dir.filePath(QStringLiteral("plain.csv"));
+    const QString excelPath = m_dir.filePath(QStringLiteral("excel.csv"));
+    QString message;
+    QVERIFY(statexport::exportCsv(m_day, cabinet, plainPath, &message));
+    QVERIFY(statexport::exportCsv(m_day, cabinet, excelPath, &message, csv::Dialect::Excel));
+    QFile plainFile(plainPath), excelFile(excelPath);
+    QVERIFY(plainFile.open(QIODevice::ReadOnly) && excelFile.open(QIODevice::ReadOnly));
+    QList<QByteArray> plain = plainFile.readAll().split('\n');
+    QCOMPARE(plain.takeLast(), QByteArray());
+    plain.removeFirst();
+    const strictcsv::Table excel = strictcsv::readExcel(excelFile.readAll());
+    QVERIFY2(excel.error.isEmpty(), qPrintable(excel.error));
+
+    QCOMPARE(excel.header.size(), 5 + 11 + 11 + 2);
+    QCOMPARE(excel.header[0], QStringLiteral("Дата и время"));
+    QCOMPARE(excel.header[1 + 4 + 10], QStringLiteral("Авария датчика"));
+    QCOMPARE(excel.header[1 + 4 + 11], QStringLiteral("Дверь открыта"));
+    QCOMPARE(excel.rows.size(), plain.size());
+    for (qsizetype r = 0; r < plain.size(); ++r) {
+        const QList<QByteArray> p = plain[r].split(',');
+        const QStringList &e = excel.rows[r];
+        QCOMPARE(e[0], QStringLiteral("05.03.2009 ") + QString::fromLatin1(p[0]));
+        for (int i = 1; i <= 4; ++i) {
+            if (p[i].isEmpty()) {
+                QCOMPARE(e[i], QString());
+                continue;
+            }
+            const std::optional<double> v = strictcsv::russianNumber(e[i]);
+            QVERIFY2(v, qPrintable(e[i]));
+            QCOMPARE(*v, p[i].toDouble());
+        }
+        // Each word is its named bits (0 or 1) plus the rest of it.
+        for (int w = 0; w < 2; ++w) {
+            const int first = 5 + w * 11;
+            unsigned word = 0;
+            for (int bit = 0; bit < 11; ++bit) {
+                const QString &cell = e[first + bit];
+                QVERIFY2(cell == "0" || cell == "1", qPrintable(cell));
+                word |= unsigned(cell == "1") << bit;
+            }
+            const std::optional<double> rest = strictcsv::russianNumber(e[5 + 22 + w]);
+            QVERIFY(rest);
+            word += unsigned(*rest);
+            QCOMPARE(word, p[5 + w].mid(2).toUInt(nullptr, 16));
+        }
+    }
 }
 
 void TestExport::failuresLeaveNoOutputBehind_data()
