@@ -56,7 +56,9 @@ bool append(const QString &path, const QByteArray &bytes, QString *message)
             *message = failureText(path, reason);
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // Unbuffered: a write the disk refused must not linger in a buffer that
+    // closing the file would try again after the cut.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         return fail(file.errorString());
     const qint64 before = file.size();
     if (file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError) {

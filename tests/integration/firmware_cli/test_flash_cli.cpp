@@ -11,6 +11,7 @@
 #include "sim/kernels/kernelreport.h"
 #include "support/clirun.h"
 #include "support/simprocess.h"
+#include "support/smallfilesystem.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ private slots:
     void cabinetUpdates();
     void aWholeUpdateLeavesARecordOfEveryBlock();
     void aCollectorUpdateWritesEveryBlockAndItsRecord();
+    void aRecordTheDiskRefusesIsReportedAndTheUpdateGoesOn();
 
 private:
     QTemporaryDir *work_ = nullptr;
@@ -205,6 +207,8 @@ void TestFlashCli::cabinetUpdates()
     }
     const QString said = run.out + "\n--- stderr:\n" + run.err;
     QCOMPARE(run.exitCode, exitCode);
+    // Progress is for a terminal, which stderr is not here.
+    QVERIFY2(!run.err.contains("блоков "), qPrintable(said));
     for (const QString &line : outLines)
         QVERIFY2(run.out.split(u'\n').contains(line), qPrintable(line + "\n--- in:\n" + said));
     if (exitCode != 0)
@@ -233,10 +237,15 @@ void TestFlashCli::aWholeUpdateLeavesARecordOfEveryBlock()
         SimProcess sim({"--report-ms", "200", "--cabinets", "5", "--cabinet-error", "5:1"});
         const QString path = sim.path();
         QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
-        run = runCli(path, {"flash-cabinets", "--main", "fwimg.main", "--ind", "fwimg.ind", "--address", "5", "--yes"},
+        run = runCli(path, {"flash-cabinets", "--main", "fwimg.main", "--ind", "fwimg.ind", "--address", "5", "--yes",
+                            "--progress"},
                      work_->path());
     }
     QCOMPARE(run.exitCode, 0);
+    // Asked for, progress is on stderr: blocks done, retries, time to go.
+    QVERIFY2(run.err.contains(QRegularExpression("\r  0% блоков 0 из 5, повторов 0, осталось 0:0[2-9]")), qPrintable(run.err));
+    QVERIFY2(run.err.contains("блоков 1 из 5, повторов 1, осталось "), qPrintable(run.err));
+    QVERIFY2(run.err.contains("блоков 5 из 5, повторов 1, осталось 0:00"), qPrintable(run.err));
     const QStringList texts = records(work_->path());
     QCOMPARE(texts.size(), 1);
     const QString record = texts.first();
@@ -285,6 +294,38 @@ void TestFlashCli::aCollectorUpdateWritesEveryBlockAndItsRecord()
     QCOMPARE(count(texts.first(), " Повтор блока 0x0001: отказ, 1 из 10\r\n"), 1);
     QCOMPARE(count(texts.first(), "записан\r\n"), 3);
     QVERIFY(texts.first().endsWith(" Итог: записано\r\n"));
+}
+
+void TestFlashCli::aRecordTheDiskRefusesIsReportedAndTheUpdateGoesOn()
+{
+    const QString small = work_->filePath("small");
+    QVERIFY(QDir().mkpath(small));
+    SmallFileSystem fs(small);
+    if (!fs.mounted())
+        QSKIP("mounting a small file system needs root");
+    for (const char *name : {"fwimg.main", "fwimg.ind"})
+        QVERIFY(QFile::copy(work_->filePath(name), QDir(small).filePath(name)));
+    QVERIFY(fs.fill());
+
+    const QString report = work_->filePath("kernels.txt");
+    CliRun run;
+    {
+        SimProcess sim({"--report-ms", "200", "--cabinets", "5", "--kernel-report", report});
+        const QString path = sim.path();
+        QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
+        run = runCli(path, {"flash-cabinets", "--main", "fwimg.main", "--ind", "fwimg.ind", "--address", "5", "--yes"},
+                     small);
+        sim.stop();
+    }
+    const QString said = run.out + "\n--- stderr:\n" + run.err;
+    // The firmware went in whole; the missing record decides the exit code.
+    QCOMPARE(kernelReport(report).value("cabinet 5"), cabinetWritten(5));
+    QVERIFY2(run.out.contains("\n" + success + "\n"), qPrintable(said));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(QRegularExpression("\nНе удалось записать файл logs[^\n]*\n  Журнал обновления неполон; "
+                                                 "запись ПО продолжается.\n")),
+             qPrintable(said));
+    QVERIFY2(run.err.contains(QRegularExpression("incubator-cli: Не удалось записать файл logs")), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(TestFlashCli)
