@@ -4,6 +4,7 @@
 #include "firmware/firmwareupdate.h"
 #include "cabinets/cabinetroll.h"
 #include "firmware/tflash.h"
+#include "link/cp1251.h"
 #include "integration/firmware_sim/firmwaresim.h"
 
 #include <QLabel>
@@ -244,6 +245,16 @@ void TestTFlash::aCabinetUpdateNobodyListensToIsNoSuccess()
     QVERIFY2(log.endsWith("Запуск программ...\nВсе блоки ушли без ответа об ошибке, но по этому адресу ни один шкаф\n"
                           "  не был на связи: запись ничем не подтверждена."),
              qPrintable(log));
+    // The window's update leaves its record as the tool's does.
+    const QDir logs(sim.work.filePath("logs"));
+    const QStringList records = logs.entryList({"*-cabinet-07.log"}, QDir::Files);
+    QCOMPARE(records.size(), 1);
+    QFile record(logs.filePath(records.first()));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QString text = cp1251::decode(record.readAll());
+    QVERIFY2(text.contains(" Адрес: 7\r\n") && text.contains(" Блок 0x0002 основного блока передан, ошибки нет\r\n")
+                 && text.endsWith(" Итог: не подтверждено: шкаф не был на связи\r\n"),
+             qPrintable(text));
 }
 
 void TestTFlash::theUpdateButtonWarnsOutsideBroadcastAndOpensTheWindowAnyway_data()
