@@ -13,6 +13,10 @@
 #include "support/simprocess.h"
 #include "support/smallfilesystem.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace {
 
 const QString success = QStringLiteral("Flash память успешно записана.");
@@ -77,6 +81,8 @@ private slots:
     void aWholeUpdateLeavesARecordOfEveryBlock();
     void aCollectorUpdateWritesEveryBlockAndItsRecord();
     void aRecordTheDiskRefusesIsReportedAndTheUpdateGoesOn();
+    void aPersonAtTheTerminalIsAsked_data();
+    void aPersonAtTheTerminalIsAsked();
 
 private:
     QTemporaryDir *work_ = nullptr;
@@ -326,6 +332,48 @@ void TestFlashCli::aRecordTheDiskRefusesIsReportedAndTheUpdateGoesOn()
                                                  "запись ПО продолжается.\n")),
              qPrintable(said));
     QVERIFY2(run.err.contains(QRegularExpression("incubator-cli: Не удалось записать файл logs")), qPrintable(said));
+}
+
+void TestFlashCli::aPersonAtTheTerminalIsAsked_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("y writes") << QByteArray("y\n") << 0;
+    QTest::newRow("да writes") << QByteArray("да\n") << 0;
+    QTest::newRow("n refuses") << QByteArray("n\n") << 1;
+    QTest::newRow("an empty line refuses") << QByteArray("\n") << 1;
+}
+
+void TestFlashCli::aPersonAtTheTerminalIsAsked()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(int, exitCode);
+    // The tool's stdin is a terminal on which the answer has been typed.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    QVERIFY(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QByteArray slavePath = ::ptsname(master);
+    QCOMPARE(::write(master, typed.constData(), size_t(typed.size())), ssize_t(typed.size()));
+
+    const QString report = work_->filePath("kernels.txt");
+    CliRun run;
+    {
+        SimProcess sim({"--report-ms", "200", "--cabinets", "5", "--kernel-report", report});
+        const QString path = sim.path();
+        QVERIFY2(path.startsWith("/dev/"), qPrintable(path));
+        run = runCliArguments({"--port", path, "flash-cabinets", "--main", "fwimg.main", "--ind", "fwimg.ind",
+                               "--address", "5"},
+                              work_->path(), [slavePath] {
+                                  const int slave = ::open(slavePath.constData(), O_RDWR | O_NOCTTY);
+                                  if (slave >= 0)
+                                      ::dup2(slave, 0);
+                              });
+        sim.stop();
+    }
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.out + "\n--- stderr:\n" + run.err));
+    QVERIFY2(run.err.contains("Записать? [y/N] "), qPrintable(run.err));
+    QCOMPARE(kernelReport(report).value("cabinet 5"), exitCode == 0 ? cabinetWritten(5) : cabinetUntouched(5));
 }
 
 QTEST_GUILESS_MAIN(TestFlashCli)
