@@ -72,7 +72,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption kernelReport(QStringLiteral("kernel-report"),
                                           QStringLiteral("At exit, write what every boot kernel holds to FILE."),
                                           QStringLiteral("FILE"));
-    parser.addOptions({instant, pollMs, answerMs, cabinetError, collectorRefuse, kernelReport});
+    const QCommandLineOption cabinetList(QStringLiteral("cabinets"),
+                                         QStringLiteral("The cabinets on the bus, reported connected and each with "
+                                                        "its boot kernel: numbers 1..62 separated by commas, or "
+                                                        "none for an empty bus."),
+                                         QStringLiteral("LIST"));
+    const QCommandLineOption unplug(QStringLiteral("unplug-at"),
+                                    QStringLiteral("The cable is pulled when cabinet A's kernel has received its "
+                                                   "N-th block (from 0): the simulator ends."),
+                                    QStringLiteral("A:N"));
+    parser.addOptions({instant, pollMs, answerMs, cabinetError, collectorRefuse, kernelReport, cabinetList, unplug});
     const QCommandLineOption day(QStringLiteral("day"),
                                  QStringLiteral("Live through the demonstration day (alarms, a cabinet gone, silence) "
                                                 "SPEED times faster than real time, over and over."),
@@ -96,6 +105,20 @@ int main(int argc, char *argv[])
             return 2;
         }
         config.reportMs = ms;
+    }
+
+    if (parser.isSet(cabinetList)) {
+        config.cabinets.clear();
+        const QString list = parser.value(cabinetList);
+        for (const QString &part : list == QLatin1String("none") ? QStringList() : list.split(QLatin1Char(','))) {
+            bool ok = false;
+            const int number = part.toInt(&ok);
+            if (!ok || number < 1 || number > 62) {
+                std::fprintf(stderr, "collector-sim: --cabinets needs numbers 1..62 separated by commas, or none\n");
+                return 2;
+            }
+            config.cabinets.insert(number, CollectorConfig::linkConnected | CollectorConfig::monitored);
+        }
     }
 
     Collector collector(config);
@@ -149,6 +172,22 @@ int main(int argc, char *argv[])
             return 2;
         }
         kernels->collectorKernel().faults.refusals.insert(block);
+    }
+
+    if (parser.isSet(unplug)) {
+        const QStringList parts = parser.value(unplug).split(QLatin1Char(':'));
+        bool okAddress = false, okBlock = false;
+        const int address = parts.value(0).toInt(&okAddress);
+        const int block = parts.value(1).toInt(&okBlock);
+        const auto kernel = okAddress ? kernels->addCabinet(address) : nullptr;
+        if (parts.size() != 2 || !kernel || !okBlock || block < 0) {
+            std::fprintf(stderr, "collector-sim: --unplug-at needs A:N, A a cabinet 1..62, N from 0\n");
+            return 2;
+        }
+        kernel->onBlock = [block](CabinetKernel::Unit, int reception) {
+            if (reception == block)
+                QCoreApplication::quit();
+        };
     }
 
     if (parser.isSet(card)) {

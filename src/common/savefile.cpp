@@ -48,6 +48,29 @@ bool save(const QString &path, const QByteArray &bytes, QString *message)
     return save(path, [&bytes](QIODevice &out) { return out.write(bytes) == bytes.size(); }, message);
 }
 
+bool append(const QString &path, const QByteArray &bytes, QString *message)
+{
+    QFile file(path);
+    auto fail = [&](const QString &reason) {
+        if (message)
+            *message = failureText(path, reason);
+        return false;
+    };
+    // Unbuffered: a write the disk refused must not linger in a buffer that
+    // closing the file would try again after the cut.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return fail(file.errorString());
+    const qint64 before = file.size();
+    if (file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError) {
+        file.close();
+        if (file.error() == QFileDevice::NoError)
+            return true;
+    }
+    const QString reason = file.errorString();
+    file.resize(before);
+    return fail(reason);
+}
+
 bool replaceWith(const QString &source, const QString &target, QString *message)
 {
 #ifdef Q_OS_WIN

@@ -19,6 +19,11 @@ bool save(const QString &path, const QByteArray &bytes, QString *message);
 // allow it in one step); source is gone on success and untouched on failure.
 bool replaceWith(const QString &source, const QString &target, QString *message);
 
+// Adds bytes to the end of a file (made when missing): written, flushed and
+// closed, each step checked. On failure the file is cut back to its previous
+// length, so a record never ends in half a line, and the message says why.
+bool append(const QString &path, const QByteArray &bytes, QString *message);
+
 // "Не удалось записать файл PATH: REASON", the path as the platform shows it.
 QString failureText(const QString &path, const QString &reason);
 

@@ -146,8 +146,13 @@ bool BootKernelClient::writeCollectorBlock(const FirmwareImage &image, int k)
         const bool inStep = syncBootKernel();
         if (clock_.closing())
             return false;
-        if (inStep && mayRepeat)
+        if (inStep && mayRepeat) {
+            ui_.flashLog(collectorRetryLine(k, verdict == AckVerdict::TimedOut,
+                                            verdict == AckVerdict::TimedOut ? retries.timeouts() : retries.refusals()));
+            if (retrying)
+                retrying();
             continue;
+        }
         ui_.flashLog(collectorBlockErrorLine(k));
         if (verdict == AckVerdict::TimedOut)
             ui_.flashLog(timeoutLine());
@@ -221,6 +226,8 @@ CabinetBlockResult BootKernelClient::writeCabinetBlock(const FirmwareImage &imag
         discardPortBuffers();
         if (attempts >= cabinetAttempts)
             return CabinetBlockResult::Failed;
+        if (retrying)
+            retrying();
     }
 }
 

@@ -43,6 +43,8 @@ public:
     std::function<bool()> linkReady;
     // Shows block progress on one of the window's gauges.
     std::function<void(FlashGauge, int value)> setGauge;
+    // A block is about to be sent again after a refusal or a time-out.
+    std::function<void()> retrying;
 
     // Drops what has arrived and not been read. Only the input side: after a
     // drain nothing of ours is left to discard, and what the driver still

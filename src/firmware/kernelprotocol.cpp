@@ -187,6 +187,14 @@ QString collectorBlockErrorLine(int block)
     return QStringLiteral("Ошибка записи блока 0x") + hex4(uint(block));
 }
 
+QString collectorRetryLine(int block, bool timedOut, int count)
+{
+    return QStringLiteral("Повтор блока 0x%1: %2, %3 из %4")
+        .arg(hex4(uint(block)), timedOut ? QStringLiteral("нет ответа") : QStringLiteral("отказ"))
+        .arg(count)
+        .arg(collectorRepeats);
+}
+
 QString cabinetBlockErrorLine(int block, quint8 errorByte)
 {
     return collectorBlockErrorLine(block) + QStringLiteral("/") + hex2(errorByte);

@@ -130,6 +130,9 @@ QString notFoundLine();
 QString configRequestLine();
 QString timeoutLine();
 QString collectorBlockErrorLine(int block);
+// A collector block going again: "Повтор блока 0x0003: отказ, 1 из 10"
+// (or "нет ответа" after a time-out); the count is of that kind alone.
+QString collectorRetryLine(int block, bool timedOut, int count);
 QString cabinetBlockErrorLine(int block, quint8 errorByte);
 
 }  // namespace bootkernel

@@ -1,5 +1,6 @@
 #include "tflash.h"
 
+#include "cabinets/cabinetroll.h"
 #include "firmwareupdate.h"
 #include "link/link.h"
 #include "link/operatorui.h"
@@ -125,6 +126,8 @@ TFlash::TFlash(Link &link, OperatorUi &ui, QWidget *parent)
         bar->setValue(qBound(bar->minimum(), value, bar->maximum()));
     };
     update_->runningChanged = [this](bool running) { setRunning(running); };
+    roll_ = new CabinetRoll(link, this);
+    update_->reportedPresent = [this](int address) { return roll_->present(address); };
 }
 
 TFlash::~TFlash() = default;
@@ -176,9 +179,34 @@ const QString firmwareKey = QStringLiteral("firmware");   // one update at a tim
 
 // An update is one exchange that holds the port from its first command to
 // its last: a refresh or a clock question asked for meanwhile waits for its end.
+QString TFlash::cabinetQuestion() const
+{
+    QStringList lines;
+    if (!update_->cabinetSummary({busAddress_}, &lines))
+        return {};
+    const QString warning = roll_->absenceWarning({busAddress_});
+    if (!warning.isEmpty())
+        lines << QString() << warning;
+    return lines.join(u'\n') + QStringLiteral("\n\nЗаписать?");
+}
+
+QString TFlash::collectorQuestion() const
+{
+    QStringList lines;
+    if (!update_->collectorSummary(&lines))
+        return {};
+    return lines.join(u'\n') + QStringLiteral("\n\nЗаписать?");
+}
+
 void TFlash::EnumClick()
 {
     if (update_->running())
+        return;
+    // The converter may remake the images first; what it makes is checked
+    // again before a byte is sent, so only the files as they are can be shown.
+    const QString question = cabinetQuestion();
+    if (!question.isEmpty() && !logUi_->ask(question, QStringLiteral("Перешить ПО (ШКАФ+ИНДИКАТОР)?"),
+                                            OperatorUi::Icon::Question))
         return;
     link_.exchanges().run([this] { update_->updateCabinets(busAddress_); }, firmwareKey, this, ExchangeQueue::Span::Long);
 }
@@ -186,6 +214,10 @@ void TFlash::EnumClick()
 void TFlash::sbfClick()
 {
     if (update_->running())
+        return;
+    const QString question = collectorQuestion();
+    if (!question.isEmpty()
+        && !logUi_->ask(question, QStringLiteral("Перешить ПО (СБОРЩИК)?"), OperatorUi::Icon::Question))
         return;
     // A kernel that never got in step leaves its two lines on screen: the
     // window stays open for them to be read.

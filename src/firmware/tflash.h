@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <memory>
 
+class CabinetRoll;
 class FirmwareUpdate;
 class Link;
 class OperatorUi;
@@ -30,6 +31,14 @@ public:
     int busAddress() const { return busAddress_; }
 
     FirmwareUpdate &procedures() { return *update_; }
+    // Who the collector's latest reports show on the bus.
+    const CabinetRoll &cabinets() const { return *roll_; }
+
+    // The question asked before an update: what would be sent, and a warning
+    // when nobody at the address has been reported listening. Empty when an
+    // image fails its checks (the update itself then logs why).
+    QString cabinetQuestion() const;
+    QString collectorQuestion() const;
 
     void FormActivate();   // clears the log and the gauges
     void EnumClick();      // "Перешить ПО (ШКАФ+ИНДИКАТОР)"
@@ -61,4 +70,5 @@ private:
     int busAddress_ = 63;
     std::unique_ptr<LogOperator> logUi_;
     std::unique_ptr<FirmwareUpdate> update_;
+    CabinetRoll *roll_ = nullptr;
 };

@@ -302,6 +302,7 @@ void TestDesktopExchanges::noAutomaticModeReachesTheCollectorDuringACabinetUpdat
     TFlash flash(sim.link, sim.ui);
     flash.procedures().setClock(&sim.clock);
     flash.procedures().setConverterSetup(sim.noConverter());
+    sim.ui.answer = true;   // yes to the update's question
     FirmwareServiceButtons buttons(sim.link, sim.ui, flash);
     buttons.show();
     QVERIFY(QTest::qWaitForWindowActive(&buttons));

@@ -2,7 +2,9 @@
 
 #include "firmware/firmwareservicebuttons.h"
 #include "firmware/firmwareupdate.h"
+#include "cabinets/cabinetroll.h"
 #include "firmware/tflash.h"
+#include "link/cp1251.h"
 #include "integration/firmware_sim/firmwaresim.h"
 
 #include <QLabel>
@@ -20,6 +22,8 @@ private slots:
     void aCollectorUpdateShowsItsBlocksOnBothGauges();
     void aCollectorKernelThatNeverGetsInStepLeavesItsLinesReadable();
     void openingTheWindowAgainClearsTheLogAndTheGauges();
+    void anUpdateIsAskedForWithWhatItWouldSend();
+    void aCabinetUpdateNobodyListensToIsNoSuccess();
     void theUpdateButtonWarnsOutsideBroadcastAndOpensTheWindowAnyway_data();
     void theUpdateButtonWarnsOutsideBroadcastAndOpensTheWindowAnyway();
     void theModeButtonsSwitchTheCollector();
@@ -38,10 +42,21 @@ QString logText(TFlash &flash)
     return child<QPlainTextEdit>(flash, "disp")->toPlainText();
 }
 
+// The operator says yes to the update's question.
 void prepare(TFlash &flash, FirmwareSim &sim, const ConverterSetup &converter)
 {
     flash.procedures().setClock(&sim.clock);
     flash.procedures().setConverterSetup(converter);
+    sim.ui.answer = true;
+}
+
+// Cabinets 5 and 9 reported connected in a whole report cycle, as the window sees it.
+bool reportCabinets(FirmwareSim &sim, TFlash &flash)
+{
+    for (int n : {5, 9})
+        sim.collector.setCabinetState(n, CollectorConfig::linkConnected);
+    sim.collector.sendReportCycle();
+    return QTest::qWaitFor([&] { return flash.cabinets().present(5) && flash.cabinets().present(9); }, 5000);
 }
 
 void saveScreenshot(QWidget &w, const char *name)
@@ -60,6 +75,7 @@ void TestTFlash::aCabinetUpdateFillsTheLogAndTheGaugesAndLocksTheWindowMeanwhile
     QVERIFY(sim.writeHexSources());
     TFlash flash(sim.link, sim.ui);
     prepare(flash, sim, sim.converter());
+    QVERIFY(reportCabinets(sim, flash));
     flash.setBusAddress(63);
     flash.open();
     QVERIFY(QTest::qWaitForWindowExposed(&flash));
@@ -171,6 +187,74 @@ void TestTFlash::openingTheWindowAgainClearsTheLogAndTheGauges()
     QVERIFY(logText(flash).isEmpty());
     QCOMPARE(child<QProgressBar>(flash, "progr")->value(), 0);
     QCOMPARE(child<QProgressBar>(flash, "progr1")->value(), 0);
+}
+
+void TestTFlash::anUpdateIsAskedForWithWhatItWouldSend()
+{
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    TFlash flash(sim.link, sim.ui);
+    prepare(flash, sim, sim.noConverter());
+    QVERIFY(reportCabinets(sim, flash));
+    flash.setBusAddress(5);
+    flash.open();
+    sim.ui.answer = false;
+    sim.written->clear();
+
+    flash.EnumClick();
+    flash.sbfClick();
+
+    // Declined: nothing reached the bus, not even the bridge command.
+    QCOMPARE(sim.written->size(), 0);
+    QCOMPARE(sim.cabinet5->receptions(), 0);
+    QVERIFY(logText(flash).isEmpty());
+    QCOMPARE(sim.ui.questions.size(), 2);
+    const QString cabinets = sim.ui.questions[0];
+    QVERIFY2(cabinets.contains(QRegularExpression("^Программа основного блока: fwimg.main, байт: 4668, блоков: 3, "
+                                                  "контрольная сумма 0x[0-9A-F]{4}\n  страницы: 0x000000 0x001000 "
+                                                  "0x008400\nПрограмма индикатора: fwimg.ind, байт: 3124, блоков: 2")),
+             qPrintable(cabinets));
+    QVERIFY2(cabinets.endsWith("\nАдрес: 5\n\nЗаписать?"), qPrintable(cabinets));
+    QVERIFY2(sim.ui.questions[1].startsWith("Программа сборщика: fwimg.col, байт: 4668, блоков: 3"),
+             qPrintable(sim.ui.questions[1]));
+}
+
+void TestTFlash::aCabinetUpdateNobodyListensToIsNoSuccess()
+{
+    FirmwareSim sim;
+    QVERIFY(sim.waitOpen());
+    QVERIFY(sim.writeImages());
+    TFlash flash(sim.link, sim.ui);
+    prepare(flash, sim, sim.noConverter());
+    QVERIFY(reportCabinets(sim, flash));
+    // Cabinet 7 has a kernel but no report: a silent bus at its address.
+    auto cabinet7 = sim.kernels->addCabinet(7);
+    flash.setBusAddress(7);
+    flash.open();
+
+    flash.EnumClick();
+
+    QCOMPARE(sim.ui.questions.size(), 1);
+    QVERIFY2(sim.ui.questions[0].contains("\n\nШкаф №7 не на связи в последних отчётах сборщика: запись никто не "
+                                          "подтвердит.\n\nЗаписать?"),
+             qPrintable(sim.ui.questions[0]));
+    QCOMPARE(cabinet7->starts(), 1);
+    const QString log = logText(flash);
+    QVERIFY2(!log.contains("Flash память успешно записана."), qPrintable(log));
+    QVERIFY2(log.endsWith("Запуск программ...\nВсе блоки ушли без ответа об ошибке, но по этому адресу ни один шкаф\n"
+                          "  не был на связи: запись ничем не подтверждена."),
+             qPrintable(log));
+    // The window's update leaves its record as the tool's does.
+    const QDir logs(sim.work.filePath("logs"));
+    const QStringList records = logs.entryList({"*-cabinet-07.log"}, QDir::Files);
+    QCOMPARE(records.size(), 1);
+    QFile record(logs.filePath(records.first()));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QString text = cp1251::decode(record.readAll());
+    QVERIFY2(text.contains(" Адрес: 7\r\n") && text.contains(" Блок 0x0002 основного блока передан, ошибки нет\r\n")
+                 && text.endsWith(" Итог: не подтверждено: шкаф не был на связи\r\n"),
+             qPrintable(text));
 }
 
 void TestTFlash::theUpdateButtonWarnsOutsideBroadcastAndOpensTheWindowAnyway_data()

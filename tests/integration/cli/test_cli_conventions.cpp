@@ -17,7 +17,8 @@ const QString noDevice = QStringLiteral("/dev/incubator-no-such-device");
 
 const QStringList commands = {
     QStringLiteral("build-task"), QStringLiteral("clock"),     QStringLiteral("delete"),      QStringLiteral("export"),
-    QStringLiteral("fetch"),      QStringLiteral("gsm-read"),  QStringLiteral("gsm-write"),   QStringLiteral("image-check"),
+    QStringLiteral("fetch"),      QStringLiteral("flash-cabinets"), QStringLiteral("flash-collector"),
+    QStringLiteral("gsm-read"),  QStringLiteral("gsm-write"),   QStringLiteral("image-check"),
     QStringLiteral("list"),       QStringLiteral("ports"),     QStringLiteral("report"),      QStringLiteral("sensor-read"),
     QStringLiteral("upload-task")};
 

@@ -79,6 +79,16 @@ const QStringList collectorSuccessTail = {
     "  Дождитесь перезапуска программы.",
 };
 
+// The lines of a collector block sent again after each of `count` failures
+// of one kind ("отказ" or "нет ответа"), as they happen.
+QStringList collectorRetries(int block, const QString &why, int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("Повтор блока 0x%1: %2, %3 из 10").arg(block, 4, 16, QLatin1Char('0')).arg(why).arg(i);
+    return lines;
+}
+
 const QStringList cabinetLoaded = {
     "Считывание прошивки...", "fwimg.main", "Считывание прошивки...", "fwimg.ind", "Перевод устройства в boot режим...",
 };
@@ -335,12 +345,14 @@ void TestFirmwareUpdate::collectorUpdateFailuresEndWithAutomaticMode_data()
         << Outcome::Failed;
     QTest::newRow("a kernel that refuses every block")
         << CollectorSetup::EveryBlockRefused
-        << collectorLoaded + collectorIdentified + QStringList{"Запись.", "Ошибка записи блока 0x0000"}
+        << collectorLoaded + collectorIdentified + QStringList{"Запись."} + collectorRetries(0, "отказ", 10)
+               + QStringList{"Ошибка записи блока 0x0000"}
         << Outcome::Failed;
     QTest::newRow("a kernel whose acknowledgements never arrive")
         << CollectorSetup::EveryAcknowledgementLost
         << collectorLoaded + collectorIdentified
-               + QStringList{"Запись.", "Ошибка записи блока 0x0000", "Тайм аут при общении!"}
+               + QStringList{"Запись."} + collectorRetries(0, "нет ответа", 10)
+               + QStringList{"Ошибка записи блока 0x0000", "Тайм аут при общении!"}
         << Outcome::Failed;
 }
 
@@ -421,7 +433,9 @@ void TestFirmwareUpdate::aLostAcknowledgementIsRecoveredBySynchronisingAgain()
 
     QCOMPARE(update->updateCollector(), FirmwareUpdate::Outcome::Written);
 
-    QCOMPARE(sim.ui.log, collectorLoaded + collectorIdentified + collectorSuccessTail);
+    // The repeat is shown as it happens; the last block's dot follows it.
+    const QStringList writing{"Запись..", collectorRetries(1, "нет ответа", 1).first() + "."};
+    QCOMPARE(sim.ui.log, collectorLoaded + collectorIdentified + writing + collectorSuccessTail.mid(1));
     QVERIFY(sim.collectorKernel().receptions() > 3);
     QString difference;
     QVERIFY2(memoryHolds(sim.collectorKernel().memory(), collectorProgram(), &difference), qPrintable(difference));
@@ -508,7 +522,9 @@ void TestFirmwareUpdate::aCollectorBlockRefusedOnceAnywhereIsWrittenAfterSynchro
 
     QCOMPARE(update->updateCollector(), FirmwareUpdate::Outcome::Written);
 
-    QCOMPARE(sim.ui.log, collectorLoaded + collectorIdentified + collectorSuccessTail);
+    const QStringList writing{QStringLiteral("Запись") + QString(position + 1, QLatin1Char('.')),
+                              collectorRetries(position, "отказ", 1).first() + QString(2 - position, QLatin1Char('.'))};
+    QCOMPARE(sim.ui.log, collectorLoaded + collectorIdentified + writing + collectorSuccessTail.mid(1));
     QCOMPARE(kernel.receptions(), 4);
     QCOMPARE(kernel.blocks(), imageBlocks("fwimg.col"));
     QString difference;
@@ -534,8 +550,9 @@ void TestFirmwareUpdate::aCollectorBlockRefusedForGoodAnywhereEndsWithoutAStart(
 
     QCOMPARE(update->updateCollector(), FirmwareUpdate::Outcome::Failed);
 
-    const QStringList failed{QStringLiteral("Запись") + QString(position + 1, QLatin1Char('.')),
-                             QStringLiteral("Ошибка записи блока 0x%1").arg(position, 4, 16, QLatin1Char('0'))};
+    const QStringList failed = QStringList{QStringLiteral("Запись") + QString(position + 1, QLatin1Char('.'))}
+                               + collectorRetries(position, "отказ", 10)
+                               + QStringList{QStringLiteral("Ошибка записи блока 0x%1").arg(position, 4, 16, QLatin1Char('0'))};
     QCOMPARE(sim.ui.log, collectorLoaded + collectorIdentified + failed);
     QCOMPARE(kernel.blocks(), imageBlocks("fwimg.col").mid(0, position));
     QCOMPARE(kernel.starts(), 0);

@@ -7,6 +7,7 @@
 #include "firmware/exchangeclock.h"
 #include "firmware/firmwareupdate.h"
 #include "integration/firmware_sim/firmwaresim.h"
+#include "integration/firmware_sim/kernelreportfile.h"
 #include "link/link.h"
 #include "link/operatorui.h"
 #include "link/wire.h"
@@ -45,31 +46,6 @@ struct PtyLink
         return QTest::qWaitFor([this] { return link.state() == Link::Open; }, 20000);
     }
 };
-
-QList<QByteArray> imageBlocks(const QString &file)
-{
-    ScriptedOperator quiet;
-    FirmwareImage image;
-    QList<QByteArray> blocks;
-    if (loadImage(file, image, quiet))
-        for (int j = 0; j < image.blockCount; ++j)
-            blocks << image.block(j).toByteArray();
-    return blocks;
-}
-
-// The kernel report collector-sim wrote when it stopped, by first words.
-QMap<QByteArray, QByteArray> kernelReport(const QString &path)
-{
-    QFile f(path);
-    QMap<QByteArray, QByteArray> lines;
-    if (f.open(QIODevice::ReadOnly))
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (!line.isEmpty()) {
-                const QList<QByteArray> words = line.split(' ');
-                lines.insert(words[0] == "cabinet" ? words[0] + ' ' + words[1] : words[0], line);
-            }
-    return lines;
-}
 
 }  // namespace
 

@@ -122,6 +122,12 @@ QList<WriterCase> writers()
              *message = QString::fromLocal8Bit(converter.readAllStandardError());
              return converter.exitStatus() == QProcess::NormalExit && converter.exitCode() == 0;
          }},
+        {"a line added to a firmware update record", "update.log",
+         [](const QString &dir, QString *message) {
+             // Longer than what is left of the last block the file holds.
+             const QByteArray line = QByteArray(8192, 'x') + "\r\n";
+             return savefile::append(QDir(dir).filePath(QStringLiteral("update.log")), line, message);
+         }},
         {"the day summary as PDF", "summary.pdf",
          [](const QString &dir, QString *message) {
              return report::writePdf(someReport(), QDir(dir).filePath(QStringLiteral("summary.pdf")), message);

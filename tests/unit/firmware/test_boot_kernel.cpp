@@ -253,6 +253,27 @@ void TestBootKernel::aCollectorBlockIsTheCommandByteThenOneWrite()
     QCOMPARE(rig.gauges, (QList<QPair<FlashGauge, int>>{{FlashGauge::Main, 3}}));
 }
 
+namespace {
+
+// "Повтор блока 0x0001: отказ, 3 из 10": a collector block going again, shown as it happens.
+QString retryLine(int block, const char *why, int count)
+{
+    return QStringLiteral("Повтор блока 0x%1: %2, %3 из 10")
+        .arg(block, 4, 16, QLatin1Char('0'))
+        .arg(QString::fromUtf8(why))
+        .arg(count);
+}
+
+QStringList retryLines(int block, const char *why, int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << retryLine(block, why, i);
+    return lines;
+}
+
+}  // namespace
+
 void TestBootKernel::anAcknowledgementCountsOnlyBeforeTheTimerFires_data()
 {
     QTest::addColumn<int>("bootReplyMs");
@@ -278,23 +299,25 @@ void TestBootKernel::anAcknowledgementCountsOnlyBeforeTheTimerFires()
     rig.port.script = {{bytes({0x11}), ackAfterMs}, {bytes({0x10})}, {bytes({0x11})}};
     QVERIFY(rig.client.writeCollectorBlock(image, 0));
     QCOMPARE(rig.blockSends(image, 0), sends);
-    QVERIFY(rig.ui.log.isEmpty());
+    QCOMPARE(rig.ui.log, sends == 1 ? QStringList() : QStringList{retryLine(0, "нет ответа", 1)});
 }
 
 void TestBootKernel::tenRepeatsOfOneKindThenFailure_data()
 {
     QTest::addColumn<Arrival>("failure");
-    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<QStringList>("repeats");   // the ten repeats, as they happen
+    QTest::addColumn<QStringList>("log");       // then the end
     QTest::newRow("eleven time-outs")
-        << Arrival{{}, 1500}
+        << Arrival{{}, 1500} << retryLines(1, "нет ответа", 10)
         << QStringList({QStringLiteral("Ошибка записи блока 0x0001"), QStringLiteral("Тайм аут при общении!")});
-    QTest::newRow("eleven refusals") << Arrival{bytes({0x00})}
+    QTest::newRow("eleven refusals") << Arrival{bytes({0x00})} << retryLines(1, "отказ", 10)
                                      << QStringList({QStringLiteral("Ошибка записи блока 0x0001")});
 }
 
 void TestBootKernel::tenRepeatsOfOneKindThenFailure()
 {
     QFETCH(Arrival, failure);
+    QFETCH(QStringList, repeats);
     QFETCH(QStringList, log);
     Rig rig;
     const FirmwareImage image = imageOf(2);
@@ -302,7 +325,7 @@ void TestBootKernel::tenRepeatsOfOneKindThenFailure()
         rig.port.script << failure << Arrival{bytes({0x10})};
     QVERIFY(!rig.client.writeCollectorBlock(image, 1));
     QCOMPARE(rig.blockSends(image, 1), 11);
-    QCOMPARE(rig.ui.log, log);
+    QCOMPARE(rig.ui.log, repeats + log);
 
     // Ten of them are survived.
     Rig ten;
@@ -311,7 +334,7 @@ void TestBootKernel::tenRepeatsOfOneKindThenFailure()
     ten.port.script << Arrival{bytes({0x11})};
     QVERIFY(ten.client.writeCollectorBlock(image, 1));
     QCOMPARE(ten.blockSends(image, 1), 11);
-    QVERIFY(ten.ui.log.isEmpty());
+    QCOMPARE(ten.ui.log, repeats);
 }
 
 void TestBootKernel::timeOutsAndRefusalsAreCountedApart()
@@ -326,7 +349,10 @@ void TestBootKernel::timeOutsAndRefusalsAreCountedApart()
     QVERIFY(rig.client.writeCollectorBlock(image, 0));
     QCOMPARE(rig.blockSends(image, 0), 21);
     QCOMPARE(rig.gauges.size(), 21);
-    QVERIFY(rig.ui.log.isEmpty());
+    QStringList repeats;
+    for (int i = 1; i <= 10; ++i)
+        repeats << retryLine(0, "нет ответа", i) << retryLine(0, "отказ", i);
+    QCOMPARE(rig.ui.log, repeats);
 }
 
 void TestBootKernel::aFailedResynchronisationEndsTheBlock()
