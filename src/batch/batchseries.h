@@ -72,6 +72,7 @@ class Batch
 {
 public:
     int cabinet = 0;
+    QString label;   // the placement's name, when the batch is one
     BatchSpan span;
     report::Tolerances tolerances;
     QList<BatchDay> days;              // one per date from span.from to span.to

@@ -75,6 +75,13 @@ int dayOfIncubation(const BatchSpan &span, QDate date, int slot)
     return int(day + 1);
 }
 
+QDate parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    const QDate iso = QDate::fromString(t, Qt::ISODate);
+    return iso.isValid() ? iso : QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+}
+
 QString shortDate(QDate date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));

@@ -8,6 +8,10 @@ class TaskDataFolder;
 // The days a batch covers and the moment its days of incubation count from.
 namespace batch {
 
+// Longer than any incubation with room to spare; a longer range is
+// refused rather than loaded.
+constexpr int maxBatchDays = 400;
+
 struct BatchSpan
 {
     QDate from, to;        // both included
@@ -47,6 +51,10 @@ int placementAt(const QList<Placement> &placements, QDate date);
 // Day of incubation (1 from the origin's hour) of a moment given as a date
 // and a ten-second slot; 0 or less before the origin.
 int dayOfIncubation(const BatchSpan &span, QDate date, int slot);
+
+// A date typed by a person or given on the command line: "2026-01-30" or
+// "30.01.2026". Invalid when it is neither.
+QDate parseDate(const QString &text);
 
 // "12.01.2026" as the batch's axis and reports write dates.
 QString shortDate(QDate date);
