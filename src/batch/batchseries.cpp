@@ -5,6 +5,7 @@
 #include "viewer/statfile.h"
 #include "viewer/statname.h"
 
+#include <QFile>
 #include <QHash>
 #include <utility>
 #include <QtConcurrent/QtConcurrentMap>
@@ -65,10 +66,30 @@ QHash<QDate, int> filesByDate(const CacheFolder &cache)
     return files;
 }
 
+// The day's image straight from the page cache where the file can be
+// mapped: a batch wants one cabinet's blocks out of the whole file, and
+// copying every byte first would cost as much as the rest of the work. The
+// cache's files are only ever replaced by renaming, never rewritten in
+// place, so a mapping stays valid while the day is built.
+bool readImage(QFile &source, StatFile &file)
+{
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = source.size();
+    if (size <= 0 || size > StatFile::maxFileSize)
+        return file.read(source.fileName());
+    if (uchar *mapped = source.map(0, size)) {
+        file.setImage(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), qsizetype(size)));
+        return true;
+    }
+    return file.read(source.fileName());
+}
+
 void loadDay(BatchDay &day, const QString &path, int cabinet, const report::Tolerances &tolerances)
 {
+    QFile source(path);
     StatFile file;
-    if (!file.read(path)) {
+    if (!readImage(source, file)) {
         day.status = BatchDay::Status::Unreadable;
         return;
     }
