@@ -155,9 +155,9 @@ QString html(const Batch &batch)
         out += d.present() ? (bad ? QStringLiteral("<tr style=\"background-color: #ffe4e1\">") : QStringLiteral("<tr>"))
                            : QStringLiteral("<tr style=\"background-color: #e0e0e0\">");
         for (const Column &c : columns())
-            out += QStringLiteral("<td align=\"%1\">%2</td>")
+            out += QStringLiteral("<td align=\"%1\"%2>%3</td>")
                        .arg(c.figure ? QStringLiteral("right") : QStringLiteral("left"),
-                            cell(c, batch, d).toHtmlEscaped());
+                            c.figure ? QString() : QStringLiteral(" nowrap"), cell(c, batch, d).toHtmlEscaped());
         out += QStringLiteral("</tr>");
     }
     out += QStringLiteral("</table></body></html>");
