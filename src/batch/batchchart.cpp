@@ -127,17 +127,34 @@ void drawLine(QPainter &p, const std::vector<Column> &cols, const Scale &s, int 
     p.drawPath(path);
 }
 
+// One polygon per run of columns with a set point: a rectangle per column
+// costs a pass of the rasterizer each, far too slow when zoomed in, where
+// the band fills most of the panel.
 void drawBand(QPainter &p, const std::vector<Column> &cols, const Scale &s, int left, double tolerance)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(bandColour);
+    QPolygonF upper, lower;
+    auto flush = [&] {
+        if (!upper.isEmpty()) {
+            std::reverse(lower.begin(), lower.end());
+            p.drawPolygon(upper + lower);
+        }
+        upper.clear();
+        lower.clear();
+    };
     for (size_t x = 0; x < cols.size(); ++x) {
         const Column &c = cols[x];
-        if (c.setPoint == 0)
+        if (c.setPoint == 0) {
+            flush();
             continue;
+        }
         const double top = s.y(c.setPoint + tolerance), bottom = s.y(c.setPoint - tolerance);
-        p.drawRect(QRectF(left + double(x), top, 1, bottom - top));
+        const double x0 = left + double(x), x1 = x0 + 1;
+        upper << QPointF(x0, top) << QPointF(x1, top);
+        lower << QPointF(x0, bottom) << QPointF(x1, bottom);
     }
+    flush();
     p.setBrush(Qt::NoBrush);
 }
 

@@ -7,12 +7,20 @@
 //   plain read   each file read whole into memory, one after another
 //   batch        the batch window's load: every day read, indexed, the
 //                cabinet's day model and summary built, runs and gaps found
+//
+// Then one frame of the batch chart at 1600 x 700 px, painted into an image
+// as the window paints it, over the whole batch, one day and one hour, alone
+// and with two overlays, against the 16 ms of a frame at 60 Hz. Run it with
+// QT_QPA_PLATFORM=offscreen where there is no display.
+#include "batch/batchchart.h"
 #include "batch/batchseries.h"
 #include "bench/common/fullday.h"
 #include "statgen.h"
 #include "viewer/cachefolder.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,6 +29,7 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -48,6 +57,19 @@ bool dropFromPageCache(const QString &path)
 #endif
 }
 
+// CPU time of this thread: on a machine shared with other jobs the wall
+// time of a frame also counts the time the thread waited for a core.
+double threadCpuMs()
+{
+#ifdef Q_OS_LINUX
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+#else
+    return 0;
+#endif
+}
+
 bool dropAll(const QStringList &paths)
 {
     bool all = true;
@@ -72,7 +94,7 @@ qint64 plainRead(const QStringList &paths)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     QStringList paths;
     for (int d = 0; d < dayCount; ++d) {
@@ -123,6 +145,43 @@ int main(int argc, char **argv)
                     median(coldLoad), median(coldRatio));
     } else {
         std::printf("\ncold: the page cache cannot be dropped here\n");
+    }
+
+    // Frames: the image is reused, as a window's backing store is.
+    auto main = std::make_shared<const batch::Batch>(batch::loadBatch(cache, 12, span, tolerances));
+    const QList<batch::Overlay> overlays{
+        {std::make_shared<const batch::Batch>(batch::loadBatch(cache, 13, span, tolerances)), 0,
+         batch::overlayColour(0), QStringLiteral("13")},
+        {std::make_shared<const batch::Batch>(batch::loadBatch(cache, 14, span, tolerances)), 0,
+         batch::overlayColour(1), QStringLiteral("14")}};
+    QImage frame(1600, 700, QImage::Format_ARGB32_Premultiplied);
+    struct View
+    {
+        const char *name;
+        qint64 first, count;
+    };
+    const View views[] = {{"whole batch (181440 slots)", 0, main->slotCount()},
+                          {"one day", 10 * 8640, 8640},
+                          {"one hour", 10 * 8640 + 4320, 360}};
+    std::printf("\nframes at 1600 x 700 px (budget 16 ms)\n");
+    for (const View &v : views) {
+        for (int withOverlays = 0; withOverlays < 2; ++withOverlays) {
+            BatchViewport viewport;
+            viewport.setTotal(main->slotCount());
+            viewport.show(v.first, v.count);
+            std::vector<double> wall, cpu;
+            for (int i = 0; i < 21; ++i) {
+                const double cpuBefore = threadCpuMs();
+                wall.push_back(timeMs([&] {
+                    QPainter p(&frame);
+                    batch::paintBatchChart(p, frame.rect(), *main, QStringLiteral("12"),
+                                           withOverlays ? overlays : QList<batch::Overlay>(), viewport);
+                }));
+                cpu.push_back(threadCpuMs() - cpuBefore);
+            }
+            std::printf("%-28s %-16s %7.2f ms   %5.2f of a frame   (CPU %6.2f ms)\n", v.name,
+                        withOverlays ? "with 2 overlays" : "alone", median(wall), median(wall) / 16.0, median(cpu));
+        }
     }
     return sink == -1;
 }
