@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "batch/batchwindow.h"
 #include "cabinets/cabinetgrid.h"
 #include "cabinets/deviceclock.h"
 #include "files/filespage.h"
@@ -68,6 +69,22 @@ void TForm1::buildToolBars()
     bar1->setObjectName(QStringLiteral("spSkinToolBar1"));
     bar1->setMovable(false);
     bar1->addAction(QStringLiteral("Редактор заданий"), this, &TForm1::Button15Click);
+    bar1->addAction(QStringLiteral("Партия"), this, [this] {
+        auto *batch = findChild<BatchWindow *>();
+        if (!batch) {
+            batch = new BatchWindow(QStringLiteral("cache"), QStringLiteral("data"), this);
+            batch->setWindowFlag(Qt::Window);
+            connect(batch, &BatchWindow::dayRequested, this, [this](const QString &name, int cabinet) {
+                if (!viewer_)
+                    return;
+                viewer_->show();
+                viewer_->raise();
+                viewer_->openFile(name, cabinet);
+            });
+        }
+        batch->show();
+        batch->raise();
+    });
     bar1->addSeparator();
     bar1->addAction(QStringLiteral("Выбрать порт подключения устройства сбора"), this, &TForm1::Button14Click);
 

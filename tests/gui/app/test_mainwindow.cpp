@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 #include "app/tform1.h"
+#include "batch/batchwindow.h"
 #include "link/link.h"
 #include "support/fakeport.h"
 
@@ -71,6 +72,22 @@ private slots:
         QVERIFY(!gw->isVisible());
         QVERIFY(!link.gsmTalking());
         link.setClosing();
+    }
+
+    void theBatchActionOpensOneBatchWindow()
+    {
+        TForm1 form(false);
+        form.show();
+        QAction *batch = nullptr;
+        for (QAction *a : form.findChildren<QAction *>())
+            if (a->text() == QString("Партия"))
+                batch = a;
+        QVERIFY(batch);
+        QVERIFY(!form.findChild<BatchWindow *>());
+        batch->trigger();
+        batch->trigger();
+        QCOMPARE(form.findChildren<BatchWindow *>().size(), 1);
+        QVERIFY(form.findChild<BatchWindow *>()->isVisible());
     }
 };
 
