@@ -1,5 +1,6 @@
 #include "tform1.h"
 
+#include "batch/batchwindow.h"
 #include "cabinets/cabinetgrid.h"
 #include "cabinets/deviceclock.h"
 #include "files/filespage.h"
@@ -72,6 +73,23 @@ void TForm1::buildToolBars()
     bar1->setMovable(false);
     bar1->addAction(QStringLiteral("Редактор заданий"), this, &TForm1::Button15Click)
         ->setToolTip(QStringLiteral("Профили инкубации, задания шкафов и запись задания в устройство"));
+    QAction *batchAction = bar1->addAction(QStringLiteral("Партия"), this, [this] {
+        auto *batch = findChild<BatchWindow *>();
+        if (!batch) {
+            batch = new BatchWindow(QStringLiteral("cache"), QStringLiteral("data"), this);
+            batch->setWindowFlag(Qt::Window);
+            connect(batch, &BatchWindow::dayRequested, this, [this](const QString &name, int cabinet) {
+                if (!viewer_)
+                    return;
+                viewer_->show();
+                viewer_->raise();
+                viewer_->openFile(name, cabinet);
+            });
+        }
+        batch->show();
+        batch->raise();
+    });
+    batchAction->setToolTip(QStringLiteral("Партия одного шкафа за несколько дней: график, наложения и отчет"));
     bar1->addSeparator();
     portAction_ = bar1->addAction(QStringLiteral("Выбрать порт подключения устройства сбора"), this, &TForm1::Button14Click);
     portAction_->setObjectName(QStringLiteral("portAction"));

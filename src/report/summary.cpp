@@ -28,10 +28,6 @@ constexpr unsigned heaterOn = 0x0040;
 constexpr unsigned coolerOn = 0x0080;
 constexpr unsigned humidifierOn = 0x0100;
 
-// Readings are single floats: 37.8f - 37.5f is not exactly 0.3. A deviation
-// this close to the tolerance is float noise and counts as within it.
-constexpr double toleranceSlack = 1e-4;
-
 // One slot as the day model holds it: 0 in a value means no data.
 struct SlotValues
 {

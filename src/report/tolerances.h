@@ -28,4 +28,16 @@ struct Tolerances
     bool operator==(const Tolerances &) const = default;
 };
 
+// Readings are single floats: 37.8f - 37.5f is not exactly 0.3. A deviation
+// this close to the tolerance is float noise and counts as within it.
+constexpr double toleranceSlack = 1e-4;
+
+// +1 above set point + tolerance, -1 below set point - tolerance, 0 within.
+inline int toleranceSide(float reading, float setPoint, double tolerance)
+{
+    const double deviation = double(reading) - double(setPoint);
+    const double allowed = tolerance + toleranceSlack;
+    return (deviation > allowed) - (deviation < -allowed);
+}
+
 }  // namespace report

@@ -9,6 +9,7 @@
 
 #include "app/helpwindows.h"
 #include "app/tform1.h"
+#include "batch/batchwindow.h"
 #include "link/link.h"
 #include "support/fakeport.h"
 
@@ -112,6 +113,22 @@ private slots:
         for (const char *name : {"card", "rule", "time"})
             QVERIFY2(!form.findChild<QWidget *>(name)->toolTip().isEmpty(), name);
         link.setClosing();
+    }
+
+    void theBatchActionOpensOneBatchWindow()
+    {
+        TForm1 form(false);
+        form.show();
+        QAction *batch = nullptr;
+        for (QAction *a : form.findChildren<QAction *>())
+            if (a->text() == QString("Партия"))
+                batch = a;
+        QVERIFY(batch);
+        QVERIFY(!form.findChild<BatchWindow *>());
+        batch->trigger();
+        batch->trigger();
+        QCOMPARE(form.findChildren<BatchWindow *>().size(), 1);
+        QVERIFY(form.findChild<BatchWindow *>()->isVisible());
     }
 };
 
