@@ -2,7 +2,7 @@
 
 #include "autocollectdialog.h"
 #include "batchread.h"
-#include "batchwindow.h"
+#include "readprogresswindow.h"
 #include "cardfiles.h"
 #include "fileicons.h"
 #include "link/filetransfer.h"
@@ -86,10 +86,10 @@ FilesPage::FilesPage(Link &link, OperatorUi &ui, QWidget *parent)
       auto_(std::make_unique<AutoCollector>(link, lists_, *batch_))
 {
     buildPage();
-    batchWindow_ = new BatchWindow(*batch_, this);
-    batchWindow_->setWindowFlag(Qt::Window);
-    connect(batchWindow_, &BatchWindow::stopClicked, this, &FilesPage::Button16Click);
-    connect(batchWindow_, &BatchWindow::abortClicked, this, &FilesPage::abortClick);
+    readProgressWindow_ = new ReadProgressWindow(*batch_, this);
+    readProgressWindow_->setWindowFlag(Qt::Window);
+    connect(readProgressWindow_, &ReadProgressWindow::stopClicked, this, &FilesPage::Button16Click);
+    connect(readProgressWindow_, &ReadProgressWindow::abortClicked, this, &FilesPage::abortClick);
     connect(batch_.get(), &BatchRead::started, this, [this] {
         // A person started it: the lists wait for it, and the window shows
         // how it goes and can be sent away. An automatic run leaves the
@@ -97,7 +97,7 @@ FilesPage::FilesPage(Link &link, OperatorUi &ui, QWidget *parent)
         if (!batch_->unattended()) {
             setListsEnabled(false);
             if (isVisible())
-                batchWindow_->show();
+                readProgressWindow_->show();
         }
         updateFileButtons();
     });

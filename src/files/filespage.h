@@ -6,7 +6,7 @@
 #include <memory>
 
 class BatchRead;
-class BatchWindow;
+class ReadProgressWindow;
 class FileTransfer;
 class Link;
 class OperatorUi;
@@ -30,7 +30,7 @@ public:
     FileTransfer &transfer() { return *transfer_; }
     BatchRead &batch() { return *batch_; }
     AutoCollector &autoCollector() { return *auto_; }
-    BatchWindow *batchWindow() const { return batchWindow_; }
+    ReadProgressWindow *readProgressWindow() const { return readProgressWindow_; }
     // Reading (a batch, by hand or automatic) or deleting.
     bool busy() const;
     // Automatic collection as saved with the settings; from now on every
@@ -83,7 +83,7 @@ private:
     std::unique_ptr<FileTransfer> transfer_;
     std::unique_ptr<BatchRead> batch_;
     std::unique_ptr<AutoCollector> auto_;
-    BatchWindow *batchWindow_ = nullptr;
+    ReadProgressWindow *readProgressWindow_ = nullptr;
     bool persistAuto_ = false;
     bool busy_ = false;   // reading or deleting
 

@@ -2,7 +2,7 @@
 // demonstration collector and saves it during and after a transfer.
 #include "files/autocollectdialog.h"
 #include "files/batchread.h"
-#include "files/batchwindow.h"
+#include "files/readprogresswindow.h"
 #include "files/filespage.h"
 #include "link/filetransfer.h"
 #include "link/link.h"
@@ -90,8 +90,8 @@ int main(int argc, char *argv[])
         if (!grabbed && offset > 900000) {
             grabbed = true;
             screenshots::save(window, shots.filePath(QStringLiteral("files-during.png")));
-            if (page.batchWindow())
-                screenshots::save(*page.batchWindow(), shots.filePath(QStringLiteral("files-batch-window.png")));
+            if (page.readProgressWindow())
+                screenshots::save(*page.readProgressWindow(), shots.filePath(QStringLiteral("files-batch-window.png")));
         }
     });
     page.Button13Click();

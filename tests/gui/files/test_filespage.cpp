@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "files/batchread.h"
-#include "files/batchwindow.h"
+#include "files/readprogresswindow.h"
 #include "files/filespage.h"
 #include "link/filetransfer.h"
 #include "link/link.h"
@@ -246,7 +246,7 @@ void TestFilesPage::theBatchWindowFollowsTheBatchAndGoesToTheBackground()
     QStringList shown;
     bool sentAway = false;
     QObject::connect(&f.page->transfer(), &FileTransfer::checkpointPassed, [&](quint32) {
-        QDialog *window = f.page->batchWindow();
+        QDialog *window = f.page->readProgressWindow();
         shown << window->findChild<QLabel *>("batchFile")->text();
         if (!sentAway && f.page->batch().progress().fileNumber() == 1) {
             QVERIFY(window->isVisible());
@@ -262,7 +262,7 @@ void TestFilesPage::theBatchWindowFollowsTheBatchAndGoesToTheBackground()
     QCOMPARE(f.cached(QStringLiteral("24-05-16.INC")), QByteArray(50000, 'y'));
     QVERIFY(shown.contains(QStringLiteral("Файл 1 из 2: 24-05-17.INC")));
     QVERIFY(shown.contains(QStringLiteral("Файл 2 из 2: 24-05-16.INC")));
-    QVERIFY(!f.page->batchWindow()->isVisible());
+    QVERIFY(!f.page->readProgressWindow()->isVisible());
     QCOMPARE(f.ui.status, QStringLiteral("Считано файлов: 2 из 2"));
 }
 

@@ -10,11 +10,11 @@ class QPushButton;
 // of how many, bytes, rate and time left, with "Стоп", "Прервать" and a
 // button that sends it to the background (the status bar goes on showing
 // the batch). It closes itself when the batch ends.
-class BatchWindow : public QDialog
+class ReadProgressWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit BatchWindow(BatchRead &batch, QWidget *parent = nullptr);
+    explicit ReadProgressWindow(BatchRead &batch, QWidget *parent = nullptr);
 
 Q_SIGNALS:
     void stopClicked();

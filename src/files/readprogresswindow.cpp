@@ -1,4 +1,4 @@
-#include "batchwindow.h"
+#include "readprogresswindow.h"
 
 #include "batchread.h"
 #include "sizetext.h"
@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-BatchWindow::BatchWindow(BatchRead &batch, QWidget *parent) : QDialog(parent), batch_(batch)
+ReadProgressWindow::ReadProgressWindow(BatchRead &batch, QWidget *parent) : QDialog(parent), batch_(batch)
 {
-    setObjectName(QStringLiteral("batchWindow"));
+    setObjectName(QStringLiteral("readProgressWindow"));
     setWindowTitle(QStringLiteral("Чтение файлов"));
     setModal(false);
     file_ = new QLabel;
@@ -37,8 +37,8 @@ BatchWindow::BatchWindow(BatchRead &batch, QWidget *parent) : QDialog(parent), b
     auto *abort = buttons->addButton(QStringLiteral("Прервать"), QDialogButtonBox::ActionRole);
     abort->setObjectName(QStringLiteral("batchAbort"));
     connect(background, &QPushButton::clicked, this, &QDialog::hide);
-    connect(stop, &QPushButton::clicked, this, &BatchWindow::stopClicked);
-    connect(abort, &QPushButton::clicked, this, &BatchWindow::abortClicked);
+    connect(stop, &QPushButton::clicked, this, &ReadProgressWindow::stopClicked);
+    connect(abort, &QPushButton::clicked, this, &ReadProgressWindow::abortClicked);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(file_);
@@ -47,11 +47,11 @@ BatchWindow::BatchWindow(BatchRead &batch, QWidget *parent) : QDialog(parent), b
     layout->addWidget(buttons);
     setMinimumWidth(420);
 
-    connect(&batch_, &BatchRead::progressChanged, this, &BatchWindow::showFigures);
+    connect(&batch_, &BatchRead::progressChanged, this, &ReadProgressWindow::showFigures);
     connect(&batch_, &BatchRead::finished, this, &QDialog::hide);
 }
 
-void BatchWindow::showFigures()
+void ReadProgressWindow::showFigures()
 {
     const BatchProgress &p = batch_.progress();
     file_->setText(QStringLiteral("Файл %1 из %2: %3").arg(p.fileNumber()).arg(p.fileCount()).arg(p.fileName()));
