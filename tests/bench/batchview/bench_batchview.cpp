@@ -15,6 +15,7 @@
 #include "batch/batchchart.h"
 #include "batch/batchseries.h"
 #include "bench/common/fullday.h"
+#include "bench/common/pagecache.h"
 #include "statgen.h"
 #include "viewer/cachefolder.h"
 
@@ -36,26 +37,11 @@
 namespace {
 
 using bench::median;
+using bench::dropFromPageCache;
 using bench::timeMs;
 
 constexpr int dayCount = 21;
 const QDate firstDay(2026, 1, 20);
-
-bool dropFromPageCache(const QString &path)
-{
-#ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    ::fdatasync(fd);
-    const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
-    ::close(fd);
-    return dropped;
-#else
-    (void)path;
-    return false;
-#endif
-}
 
 // CPU time of this thread: on a machine shared with other jobs the wall
 // time of a frame also counts the time the thread waited for a core.

@@ -16,6 +16,7 @@
 //                       (a day just fetched from the collector is still in
 //                       the page cache: the first load is the usual case)
 #include "bench/common/fullday.h"
+#include "bench/common/pagecache.h"
 #include "report/dayreport.h"
 #include "report/summary.h"
 #include "viewer/statdocument.h"
@@ -37,24 +38,8 @@
 namespace {
 
 using bench::median;
+using bench::dropFromPageCache;
 using bench::timeMs;
-
-// Asks the kernel to forget the file's cached pages; false where it cannot.
-bool dropFromPageCache(const QString &path)
-{
-#ifdef Q_OS_LINUX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    ::fdatasync(fd);
-    const bool dropped = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
-    ::close(fd);
-    return dropped;
-#else
-    (void)path;
-    return false;
-#endif
-}
 
 // What any summary must at least do: read something of every block.
 double touchEveryBlock(const StatFile &file)
