@@ -190,6 +190,8 @@ void TViewer::buildWindow()
     m_area->setWidgets(m_ruler, m_ty, m_temp, m_hy, m_hum, m_st);
     middle->addWidget(m_area, 1);
     for (ChartView *chart : {m_temp, m_hum, m_st}) {
+        chart->setFocusPolicy(Qt::ClickFocus);
+        chart->installEventFilter(this);
         connect(chart, &ChartView::pressed, this, &TViewer::tempMouseDown);
         connect(chart, &ChartView::dragged, this, &TViewer::tempMouseMove);
     }
@@ -455,6 +457,31 @@ bool TViewer::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_side && e->type() == QEvent::Resize)
         layoutSidePanel();
+    if (watched == m_temp || watched == m_hum || watched == m_st) {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (chartKey(static_cast<QKeyEvent *>(e)))
+                return true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            if (chartMouse(static_cast<QWidget *>(watched), e))
+                return true;
+            break;
+        case QEvent::Wheel: {
+            auto *w = static_cast<QWheelEvent *>(e);
+            if (w->modifiers() & Qt::ControlModifier) {
+                if (m_nav.zoomAt(m_nav.zoom() + w->angleDelta().y(), truncToInt(w->position().x())))
+                    viewMoved();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -529,20 +556,79 @@ bool TViewer::showCabinetAt(int cabinet, int slot)
     if (index != m_tabs->currentIndex())
         m_tabs->setCurrentIndex(index);   // builds the cabinet's day
     if (slot >= 0 && slot < statformat::slotsPerDay) {
-        m_nav.setCursorSlot(slot);
-        const int column = m_nav.cursorColumn();
-        if (column < 0 || column >= m_nav.chartWidth()) {
-            const int visibleSlots = int(m_nav.chartWidth() / m_nav.pixelsPerSample());
-            if (m_nav.setScroll(slot - visibleSlots / 2))
-                viewMoved();
-        }
-        curTimer();
-        m_cursorPanel->update();
+        moveCursorTo(slot);
     }
     show();
     raise();
     activateWindow();
     return true;
+}
+
+void TViewer::moveCursorTo(int slot)
+{
+    m_nav.setCursorSlot(slot);
+    if (m_nav.revealCursor())
+        viewMoved();
+    curTimer();
+    m_cursorPanel->update();
+}
+
+bool TViewer::chartKey(const QKeyEvent *e)
+{
+    // Ctrl+arrows belong to the day buttons' shortcuts.
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    // One step of the cursor is one chart column, and never less than a slot.
+    const int column = std::max(1, truncToInt(1 / m_nav.pixelsPerSample()));
+    const int cursor = m_nav.cursorSlot();
+    bool moved = false;
+    switch (e->key()) {
+    case Qt::Key_Left: moveCursorTo(cursor - column); return true;
+    case Qt::Key_Right: moveCursorTo(cursor + column); return true;
+    case Qt::Key_Home: moveCursorTo(0); return true;
+    case Qt::Key_End: moveCursorTo(statformat::slotsPerDay - 1); return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // A page carries the cursor along, so that the readout stays with
+        // what is shown.
+        const int page = e->key() == Qt::Key_PageDown ? m_nav.visibleSlots() : -m_nav.visibleSlots();
+        if (m_nav.setScroll(m_nav.scroll() + page))
+            viewMoved();
+        moveCursorTo(cursor + page);
+        return true;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: moved = m_nav.setZoom(m_nav.zoom() * 2); break;
+    case Qt::Key_Minus: moved = m_nav.setZoom(m_nav.zoom() / 2); break;
+    default: return false;
+    }
+    if (moved)
+        viewMoved();
+    return true;
+}
+
+bool TViewer::chartMouse(QWidget *chart, QEvent *e)
+{
+    // The middle button, or the left one with Shift, drags the day along;
+    // a plain left or right button keeps placing the cursor.
+    auto *m = static_cast<QMouseEvent *>(e);
+    const bool panButtons = (m->buttons() & Qt::MiddleButton)
+                            || ((m->buttons() & Qt::LeftButton) && (m->modifiers() & Qt::ShiftModifier));
+    const int x = truncToInt(m->position().x());
+    if (e->type() == QEvent::MouseButtonPress && panButtons) {
+        m_panFromX = x;
+        m_panFromScroll = m_nav.scroll();
+        chart->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    if (e->type() == QEvent::MouseMove && panButtons && m_panFromX != noPan) {
+        if (m_nav.setScroll(m_panFromScroll - truncToInt((x - m_panFromX) / m_nav.pixelsPerSample())))
+            viewMoved();
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease)
+        m_panFromX = noPan;
+    return false;
 }
 
 void TViewer::nextClick()

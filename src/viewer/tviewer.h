@@ -11,6 +11,7 @@ class ChartView;
 class DaySummaryView;
 class OperatorUi;
 class PaintBox;
+class QKeyEvent;
 class QLabel;
 class QProgressBar;
 class QScrollBar;
@@ -76,6 +77,9 @@ private:
     void tempMouseDown(int x);
     void tempMouseMove(int x);
     void curTimer();
+    void moveCursorTo(int slot);     // and into view
+    bool chartKey(const QKeyEvent *e);
+    bool chartMouse(QWidget *chart, QEvent *e);
     void Timer1Timer();
 
     void afterBuild();               // what every day-model build ends with
@@ -94,6 +98,9 @@ private:
     int m_selected = -1;
     QString m_wantedName;            // asked for but not in the cache folder
     bool m_cursorPhase = false;
+    static constexpr int noPan = -1000000;
+    int m_panFromX = noPan;          // where a drag of the day began
+    int m_panFromScroll = 0;
     OperatorUi *m_operator = nullptr;
 
     QSlider *m_zoom = nullptr;

@@ -24,6 +24,9 @@ private slots:
     void zoomingToTheMaximumBringsNoonToTheMiddle();
     void theWheelScrollsAndWithCtrlZooms();
     void aClickPlacesTheCursorAndADragBeyondTheChartsDoesNot();
+    void theChartsKeysMoveTheCursorScrollAndZoom_data();
+    void theChartsKeysMoveTheCursorScrollAndZoom();
+    void dragsPanAndCtrlWheelZoomsAroundThePointer();
     void theCursorBlinksOnTheScreenOnly();
     void aFileThatCannotBeReadIsReportedAndNamedInTheCaption();
     void aDamagedFileSaysHowManyRecordsWereSkipped();
@@ -206,6 +209,108 @@ void TestTViewer::aClickPlacesTheCursorAndADragBeyondTheChartsDoesNot()
     QCOMPARE(m_viewer->navigation().cursorSlot(), 4980);
     drag(-50);            // left of the charts: the view's first slot and no less
     QCOMPARE(m_viewer->navigation().cursorSlot(), 4630);
+}
+
+enum class ScrollBase { Start, Here, End };
+Q_DECLARE_METATYPE(ScrollBase)
+
+void TestTViewer::theChartsKeysMoveTheCursorScrollAndZoom_data()
+{
+    // From 13:00 at the left edge, zoomed to a slot a column, the cursor
+    // 100 columns in. The scroll expected is a base moved by halves of the
+    // chart width W; a page moves the cursor with it.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<ScrollBase>("base");
+    QTest::addColumn<int>("halfWidths");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("cursorFollows");   // the cursor moves with the scroll
+    const auto H = ScrollBase::Here;
+    QTest::newRow("Right steps a column") << QList<int>{Qt::Key_Right} << 4781 << H << 0 << 8640 << false;
+    QTest::newRow("Left steps a column") << QList<int>{Qt::Key_Left} << 4779 << H << 0 << 8640 << false;
+    QTest::newRow("Home") << QList<int>{Qt::Key_Home} << 0 << ScrollBase::Start << 0 << 8640 << false;
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << 8639 << ScrollBase::End << 0 << 8640 << false;
+    QTest::newRow("End then Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0 << ScrollBase::Start << 0 << 8640 << false;
+    QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << 4780 << H << 2 << 8640 << true;
+    QTest::newRow("Page Up") << QList<int>{Qt::Key_PageUp} << 4780 << H << -2 << 8640 << true;
+    QTest::newRow("plus at the most stays") << QList<int>{Qt::Key_Plus} << 4780 << H << 0 << 8640 << false;
+    QTest::newRow("minus keeps the middle") << QList<int>{Qt::Key_Minus} << 4780 << H << -1 << 4320 << false;
+    QTest::newRow("plus undoes minus") << QList<int>{Qt::Key_Minus, Qt::Key_Plus} << 4780 << H << 0 << 8640 << false;
+    QTest::newRow("= is plus without Shift") << QList<int>{Qt::Key_Minus, Qt::Key_Equal} << 4780 << H << 0 << 8640 << false;
+    QTest::newRow("zoomed out a step is two slots")
+        << QList<int>{Qt::Key_Minus, Qt::Key_Right} << 4782 << H << -1 << 4320 << false;
+    QTest::newRow("End then Left") << QList<int>{Qt::Key_End, Qt::Key_Left} << 8638 << ScrollBase::End << 0 << 8640 << false;
+}
+
+void TestTViewer::theChartsKeysMoveTheCursorScrollAndZoom()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, cursor);
+    QFETCH(ScrollBase, base);
+    QFETCH(int, halfWidths);
+    QFETCH(int, zoom);
+    QFETCH(bool, cursorFollows);
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    m_viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+    child<QSlider>("zoom")->setValue(8640);
+    child<QScrollBar>("scroll")->setValue(4680);
+    auto *temp = child<QWidget>("temp");
+    const int W = temp->width();
+    QTest::mouseClick(temp, Qt::LeftButton, {}, QPoint(100, 10));
+    QCOMPARE(QApplication::focusWidget(), temp);   // the keys go to the charts after a click
+    QCOMPARE(m_viewer->navigation().cursorSlot(), 4780);
+
+    for (int key : keys)
+        QTest::keyClick(temp, Qt::Key(key));
+    QCOMPARE(m_viewer->navigation().cursorSlot(), cursor + halfWidths * W / 2 * cursorFollows);
+    QCOMPARE(child<QSlider>("zoom")->value(), zoom);
+    const int start = base == ScrollBase::Start ? 0 : base == ScrollBase::End ? 8640 - W + 1 : 4680;
+    QCOMPARE(child<QScrollBar>("scroll")->value(), start + halfWidths * W / 2);
+    QCOMPARE(m_viewer->navigation().scroll(), start + halfWidths * W / 2);
+    const int column = m_viewer->navigation().cursorColumn();
+    QVERIFY2(column >= 0 && column < W, qPrintable(QString::number(column)));   // always in sight
+}
+
+void TestTViewer::dragsPanAndCtrlWheelZoomsAroundThePointer()
+{
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    child<QSlider>("zoom")->setValue(4320);   // two slots a column
+    child<QScrollBar>("scroll")->setValue(3000);
+    auto *hum = child<QWidget>("hum");
+    const int cursor = m_viewer->navigation().cursorSlot();
+
+    // Shift with the left button, or the middle button, drags the day and
+    // leaves the cursor alone.
+    struct Drag
+    {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers mods;
+        int dx, scroll;
+    };
+    for (const Drag &d : {Drag{Qt::LeftButton, Qt::ShiftModifier, -50, 3100},
+                          Drag{Qt::MiddleButton, Qt::NoModifier, 120, 2860}}) {
+        QTest::mousePress(hum, d.button, d.mods, QPoint(300, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(300 + d.dx, 20), hum->mapToGlobal(QPointF(300 + d.dx, 20)),
+                         Qt::NoButton, d.button, d.mods);
+        QApplication::sendEvent(hum, &move);
+        QTest::mouseRelease(hum, d.button, d.mods, QPoint(300 + d.dx, 20));
+        QCOMPARE(child<QScrollBar>("scroll")->value(), d.scroll);
+        QCOMPARE(m_viewer->navigation().cursorSlot(), cursor);
+    }
+
+    // Ctrl+wheel over a chart: the slot under the pointer stays under it.
+    const QPointF at(200, 20);
+    for (int delta : {120, -240}) {
+        const long long under = m_viewer->navigation().map().slotAt(200);
+        const int zoom = m_viewer->navigation().zoom();
+        QWheelEvent e(at, hum->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(hum, &e);
+        QCOMPARE(child<QSlider>("zoom")->value(), zoom + delta);
+        QVERIFY(std::abs(m_viewer->navigation().map().slotAt(200) - under) <= 1);
+    }
 }
 
 void TestTViewer::theCursorBlinksOnTheScreenOnly()
