@@ -188,6 +188,15 @@ void TViewer::buildWindow()
     m_hum->setObjectName(QStringLiteral("hum"));
     m_st->setObjectName(QStringLiteral("st"));
     m_area->setWidgets(m_ruler, m_ty, m_temp, m_hy, m_hum, m_st);
+    for (RollPanel *panel : {m_area->temperaturePanel(), m_area->humidityPanel()}) {
+        auto *legend = new PaintBox([this](QPainter &p) {
+            paintLineLegend(p, QSize(p.device()->width(), p.device()->height()), m_Z->isChecked());
+        });
+        legend->setObjectName(panel == m_area->temperaturePanel() ? QStringLiteral("tempLegend")
+                                                                   : QStringLiteral("humLegend"));
+        panel->setCaptionExtra(legend, legendWidth);
+        m_legends.push_back(legend);
+    }
     middle->addWidget(m_area, 1);
     for (ChartView *chart : {m_temp, m_hum, m_st}) {
         chart->setFocusPolicy(Qt::ClickFocus);
@@ -391,6 +400,8 @@ void TViewer::wheelEvent(QWheelEvent *e)
 void TViewer::ZClick()
 {
     m_pictures.invalidateValueCharts();
+    for (PaintBox *legend : m_legends)
+        legend->update();
     for (QWidget *w : {static_cast<QWidget *>(m_temp), static_cast<QWidget *>(m_ty),
                        static_cast<QWidget *>(m_hum), static_cast<QWidget *>(m_hy),
                        static_cast<QWidget *>(m_st)})

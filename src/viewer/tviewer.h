@@ -113,6 +113,7 @@ private:
     PaintBox *m_ruler = nullptr;
     PaintBox *m_ty = nullptr;
     PaintBox *m_hy = nullptr;
+    QList<PaintBox *> m_legends;     // set point and measurement, on the panels' bars
     ChartView *m_temp = nullptr;
     ChartView *m_hum = nullptr;
     ChartView *m_st = nullptr;

@@ -2,6 +2,7 @@
 
 #include "link/operatorui.h"
 #include "statgen.h"
+#include "viewer/chartstyle.h"
 #include "viewer/rollpanel.h"
 #include "viewer/tviewer.h"
 
@@ -27,6 +28,7 @@ private slots:
     void theChartsKeysMoveTheCursorScrollAndZoom_data();
     void theChartsKeysMoveTheCursorScrollAndZoom();
     void dragsPanAndCtrlWheelZoomsAroundThePointer();
+    void aLegendNamesTheSetPointAndTheMeasurementLines();
     void theCursorBlinksOnTheScreenOnly();
     void aFileThatCannotBeReadIsReportedAndNamedInTheCaption();
     void aDamagedFileSaysHowManyRecordsWereSkipped();
@@ -310,6 +312,36 @@ void TestTViewer::dragsPanAndCtrlWheelZoomsAroundThePointer()
         QApplication::sendEvent(hum, &e);
         QCOMPARE(child<QSlider>("zoom")->value(), zoom + delta);
         QVERIFY(std::abs(m_viewer->navigation().map().slotAt(200) - under) <= 1);
+    }
+}
+
+void TestTViewer::aLegendNamesTheSetPointAndTheMeasurementLines()
+{
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    auto colours = [](QWidget *w) {
+        const QImage img = w->grab().toImage();
+        QSet<QRgb> found;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                found.insert(img.pixel(x, y) & 0xFFFFFF);
+        return found;
+    };
+    const QRgb task = chartstyle::taskLine.rgb() & 0xFFFFFF, measured = chartstyle::measuredLine.rgb() & 0xFFFFFF;
+    for (const char *name : {"tempLegend", "humLegend"}) {
+        auto *legend = child<QWidget>(name);
+        QVERIFY2(legend && legend->isVisible(), name);
+        // On the caption bar, within the window.
+        QVERIFY(legend->mapTo(m_viewer.get(), QPoint(legend->width(), 0)).x() <= m_viewer->width());
+        auto *z = child<QToolButton>("Z");
+        z->setChecked(true);
+        QSet<QRgb> c = colours(legend);
+        QVERIFY(c.contains(task));
+        QVERIFY(c.contains(measured));
+        z->setChecked(false);   // the set point line is hidden: so is its name
+        c = colours(legend);
+        QVERIFY(!c.contains(task));
+        QVERIFY(c.contains(measured));
     }
 }
 
