@@ -117,7 +117,7 @@ bool writeCsv(const DaySeries &s, const QString &outFile, QString *message, csv:
 }
 
 bool writePng(const DaySeries &s, const QString &title, QSize size, const QString &outFile,
-              QString *message)
+              QString *message, const PictureOptions &options)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         if (message)
@@ -138,7 +138,7 @@ bool writePng(const DaySeries &s, const QString &title, QSize size, const QStrin
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(daypicture::render(s, title, size))) {
+    if (!QImageWriter(&buffer, "png").write(daypicture::render(s, title, size, options.showTask, options.autoScale, options.range))) {
         if (message)
             *message = QStringLiteral("Не удалось построить рисунок PNG");
         return false;

@@ -17,13 +17,7 @@ class StatDocument;
 // records (and is empty otherwise).
 namespace statexport {
 
-// The slots first .. end (end excluded) of a day: a part of the day to
-// export; the whole day unless told.
-struct SlotRange
-{
-    int first = 0;
-    int end = statformat::slotsPerDay;
-};
+using statformat::SlotRange;
 
 // One line per slot in which any value is not zero, the four values with
 // three decimals (empty where the model holds 0).
@@ -41,8 +35,14 @@ QDate dayOf(const QString &fileName);
 // Writers for a day already built (the window's export buttons).
 bool writeCsv(const DaySeries &s, const QString &outFile, QString *message,
               csv::Dialect dialect = csv::Dialect::Plain, QDate day = {}, SlotRange range = {});
+struct PictureOptions
+{
+    bool showTask = true;
+    bool autoScale = true;
+    SlotRange range;
+};
 bool writePng(const DaySeries &s, const QString &title, QSize size, const QString &outFile,
-              QString *message);
+              QString *message, const PictureOptions &options = {});
 
 bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message,
                csv::Dialect dialect = csv::Dialect::Plain, SlotRange range = {});

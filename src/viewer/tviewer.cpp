@@ -54,6 +54,10 @@ TViewer::TViewer(QWidget *parent)
 {
     setObjectName(QStringLiteral("Viewer"));
     setWindowTitle(QStringLiteral("Статистика"));
+    m_chooseSaveFile = [this](const QString &caption, const QString &suggested, const QString &filters,
+                              QString *filter) {
+        return QFileDialog::getSaveFileName(this, caption, suggested, filters, filter);
+    };
     buildWindow();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -509,20 +513,42 @@ void TViewer::changeEvent(QEvent *e)
         FormResize();
 }
 
+statformat::SlotRange TViewer::visibleRange() const
+{
+    const int first = std::clamp(m_nav.scroll(), 0, statformat::slotsPerDay - 1);
+    return {first, std::min(first + m_nav.visibleSlots(), int(statformat::slotsPerDay))};
+}
+
+statformat::SlotRange TViewer::rangeToSave()
+{
+    const statformat::SlotRange visible = visibleRange();
+    if (visible.wholeDay())
+        return {};
+    auto clock = [](int slot) {
+        return QStringLiteral("%1:%2").arg(slot / 360, 2, 10, QLatin1Char('0')).arg(slot % 360 / 6, 2, 10, QLatin1Char('0'));
+    };
+    const QString question = QStringLiteral("Сохранить только видимую часть дня, %1–%2?\n«Нет» сохранит весь день.")
+                                 .arg(clock(visible.first), clock(visible.end));
+    const QString caption = QStringLiteral("Сохранение");
+    const bool onlyVisible = m_operator ? m_operator->ask(question, caption)
+                                        : QMessageBox::question(this, caption, question) == QMessageBox::Yes;
+    return onlyVisible ? visible : statformat::SlotRange{};
+}
+
 void TViewer::exportCsvClick()
 {
     if (!m_doc.loaded()) {
         showMessage(QStringLiteral("Нет загруженных данных"), QStringLiteral("Ошибка"), true);
         return;
     }
+    const statformat::SlotRange range = rangeToSave();
     const QString suggested = QStringLiteral("%1_%2.csv").arg(m_doc.fileName()).arg(m_doc.currentCabinet());
     QString filter = csv::excelFilter();
-    const QString out =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggested, csv::saveFilters(), &filter);
+    const QString out = m_chooseSaveFile(QStringLiteral("Сохранить CSV"), suggested, csv::saveFilters(), &filter);
     QString message;
     if (!out.isEmpty()
         && !statexport::writeCsv(m_doc.series(), out, &message, csv::dialectOfFilter(filter),
-                                 statexport::dayOf(m_doc.fileName())))
+                                 statexport::dayOf(m_doc.fileName()), range))
         showMessage(message, QStringLiteral("Ошибка"), true);
 }
 
@@ -532,13 +558,16 @@ void TViewer::exportPngClick()
         showMessage(QStringLiteral("Нет загруженных данных"), QStringLiteral("Ошибка"), true);
         return;
     }
+    // The picture keeps the window's options: set point line and autoscale.
+    const statexport::PictureOptions options{m_Z->isChecked(), m_AA->isChecked(), rangeToSave()};
     const QString suggested = QStringLiteral("%1_%2.png").arg(m_doc.fileName()).arg(m_doc.currentCabinet());
-    const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить рисунок"), suggested,
-                                                     QStringLiteral("PNG (*.png)"));
+    QString filter;
+    const QString out = m_chooseSaveFile(QStringLiteral("Сохранить рисунок"), suggested, QStringLiteral("PNG (*.png)"),
+                                         &filter);
     QString message;
     if (!out.isEmpty()
         && !statexport::writePng(m_doc.series(), statexport::pictureTitle(m_doc), statexport::defaultPictureSize,
-                                 out, &message))
+                                 out, &message, options))
         showMessage(message, QStringLiteral("Ошибка"), true);
 }
 

@@ -5,6 +5,7 @@
 #include "viewer/statdocument.h"
 
 #include <QWidget>
+#include <functional>
 
 class ChartArea;
 class ChartView;
@@ -40,6 +41,11 @@ public:
     void setCacheFolder(const QString &folder);   // "cache" unless told
     // Messages go here instead of message boxes (tests); not owned.
     void setOperator(OperatorUi *ui) { m_operator = ui; }
+    // Where the saves ask for their file: caption, suggested name, filters,
+    // the filter chosen (in and out); an empty name cancels. The system's
+    // save dialog unless told (tests answer it themselves).
+    using SaveFileChooser = std::function<QString(const QString &, const QString &, const QString &, QString *)>;
+    void setSaveFileChooser(SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
 
     const StatDocument &document() const { return m_doc; }
     const ViewNavigation &navigation() const { return m_nav; }
@@ -49,6 +55,8 @@ public:
     // Makes a cabinet's tab current and, for a slot 0-8639, puts the cursor
     // there and scrolls it into view; false when the file lacks the cabinet.
     bool showCabinetAt(int cabinet, int slot);
+    // The slots the charts show; the saves may keep to them.
+    statformat::SlotRange visibleRange() const;
     DaySummaryView *summaryView() const { return m_summary; }   // null until first opened
 
 public slots:
@@ -78,6 +86,7 @@ private:
     void tempMouseMove(int x);
     void curTimer();
     void moveCursorTo(int slot);     // and into view
+    statformat::SlotRange rangeToSave();   // the visible part when the operator wants it
     bool chartKey(const QKeyEvent *e);
     bool chartMouse(QWidget *chart, QEvent *e);
     void Timer1Timer();
@@ -102,6 +111,7 @@ private:
     int m_panFromX = noPan;          // where a drag of the day began
     int m_panFromScroll = 0;
     OperatorUi *m_operator = nullptr;
+    SaveFileChooser m_chooseSaveFile;
 
     QSlider *m_zoom = nullptr;
     QToolButton *m_Z = nullptr;

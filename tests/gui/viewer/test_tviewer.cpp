@@ -4,6 +4,7 @@
 #include "statgen.h"
 #include "viewer/chartstyle.h"
 #include "viewer/rollpanel.h"
+#include "viewer/statexport.h"
 #include "viewer/tviewer.h"
 
 #include <QScrollBar>
@@ -29,6 +30,8 @@ private slots:
     void theChartsKeysMoveTheCursorScrollAndZoom();
     void dragsPanAndCtrlWheelZoomsAroundThePointer();
     void aLegendNamesTheSetPointAndTheMeasurementLines();
+    void theSavesKeepToTheVisiblePartWhenAsked_data();
+    void theSavesKeepToTheVisiblePartWhenAsked();
     void theCursorBlinksOnTheScreenOnly();
     void aFileThatCannotBeReadIsReportedAndNamedInTheCaption();
     void aDamagedFileSaysHowManyRecordsWereSkipped();
@@ -342,6 +345,66 @@ void TestTViewer::aLegendNamesTheSetPointAndTheMeasurementLines()
         c = colours(legend);
         QVERIFY(!c.contains(task));
         QVERIFY(c.contains(measured));
+    }
+}
+
+void TestTViewer::theSavesKeepToTheVisiblePartWhenAsked_data()
+{
+    QTest::addColumn<bool>("zoomed");   // to a slot a column, 13:00 at the left
+    QTest::addColumn<bool>("answer");   // to "only the visible part?"
+    QTest::addColumn<bool>("picture");  // else CSV
+    for (bool picture : {false, true}) {
+        const char *what = picture ? "picture" : "CSV";
+        QTest::addRow("%s, whole day shown: not asked", what) << false << true << picture;
+        QTest::addRow("%s, zoomed, visible part", what) << true << true << picture;
+        QTest::addRow("%s, zoomed, whole day asked for", what) << true << false << picture;
+    }
+}
+
+void TestTViewer::theSavesKeepToTheVisiblePartWhenAsked()
+{
+    QFETCH(bool, zoomed);
+    QFETCH(bool, answer);
+    QFETCH(bool, picture);
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    child<QToolButton>("AA")->setChecked(!child<QToolButton>("AA")->isChecked());   // not the default
+    if (zoomed) {
+        child<QSlider>("zoom")->setValue(8640);
+        child<QScrollBar>("scroll")->setValue(4680);
+    }
+    const int W = child<QWidget>("temp")->width();
+    const statformat::SlotRange visible = m_viewer->visibleRange();
+    QCOMPARE(visible.first, zoomed ? 4680 : 0);
+    QCOMPARE(visible.end, zoomed ? 4680 + W : 8640);
+    m_operator.answer = answer;
+
+    const QString out = m_cache->filePath(picture ? QStringLiteral("saved.png") : QStringLiteral("saved.csv"));
+    m_viewer->setSaveFileChooser([&](const QString &, const QString &, const QString &, QString *) { return out; });
+    picture ? m_viewer->exportPngClick() : m_viewer->exportCsvClick();
+
+    QVERIFY2(m_operator.messages.isEmpty(), qPrintable(m_operator.messages.join(u'\n')));
+    QCOMPARE(m_operator.questions.size(), zoomed ? 1 : 0);
+    if (zoomed)
+        QVERIFY2(m_operator.questions.first().contains(QStringLiteral("13:00–")), qPrintable(m_operator.questions.first()));
+    const statformat::SlotRange expected = zoomed && answer ? visible : statformat::SlotRange{};
+    QFile saved(out);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const DaySeries &series = m_viewer->document().series();
+    if (picture) {
+        const QString reference = m_cache->filePath(QStringLiteral("reference.png"));
+        QVERIFY(statexport::writePng(series, statexport::pictureTitle(m_viewer->document()),
+                                     statexport::defaultPictureSize, reference, nullptr,
+                                     {child<QToolButton>("Z")->isChecked(), child<QToolButton>("AA")->isChecked(),
+                                      expected}));
+        QFile r(reference);
+        QVERIFY(r.open(QIODevice::ReadOnly));
+        QVERIFY(bytes == r.readAll());
+    } else {
+        QCOMPARE(bytes, statexport::csv(series, csv::dialectOfFilter(csv::excelFilter()), QDate(2009, 3, 5), expected));
+        const QList<QByteArray> lines = bytes.trimmed().split('\n');
+        QVERIFY(lines.value(1).contains(zoomed && answer ? "05.03.2009 13:00:00" : "05.03.2009 00:00:00"));
     }
 }
 
