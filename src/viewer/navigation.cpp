@@ -1,6 +1,7 @@
 #include "viewer/navigation.h"
 
 #include <algorithm>
+#include <cmath>
 
 using statformat::slotsPerDay;
 
@@ -96,6 +97,19 @@ bool ViewNavigation::zoomAt(int zoom, int x)
     // The middle-keeping zoom shifts by the change of the range from here on.
     m_prevScrollMax = m_scrollMax;
     return true;
+}
+
+bool ViewNavigation::zoomToSlots(int first, int end)
+{
+    const int span = std::max(1, end - first);
+    const int zoom = std::clamp(int(std::lround(double(m_width) * slotsPerDay / span)), m_width, int(slotsPerDay));
+    const int oldZoom = m_zoom, oldScroll = m_scroll;
+    m_zoom = zoom;
+    m_pps = zoomFactor(m_zoom);
+    setScrollRange(fullScrollMaximum(), m_width);
+    m_scroll = std::clamp(first, 0, scrollPositionMaximum());
+    m_prevScrollMax = m_scrollMax;
+    return m_zoom != oldZoom || m_scroll != oldScroll;
 }
 
 bool ViewNavigation::revealCursor()

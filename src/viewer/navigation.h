@@ -43,6 +43,9 @@ public:
     // Zoom that keeps the slot under column x where it is (the pointer's
     // zoom), where setZoom keeps the middle.
     bool zoomAt(int zoom, int x);
+    // Zoom and scroll that show the slots first .. end, as near as the
+    // zoom's range allows.
+    bool zoomToSlots(int first, int end);
     // Slots the chart shows at the current zoom.
     int visibleSlots() const { return truncToInt(m_width / m_pps); }
 

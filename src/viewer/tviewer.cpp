@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRubberBand>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -652,6 +653,8 @@ bool TViewer::chartMouse(QWidget *chart, QEvent *e)
     // The middle button, or the left one with Shift, drags the day along;
     // a plain left or right button keeps placing the cursor.
     auto *m = static_cast<QMouseEvent *>(e);
+    if (boxZoomMouse(chart, m))
+        return true;
     const bool panButtons = (m->buttons() & Qt::MiddleButton)
                             || ((m->buttons() & Qt::LeftButton) && (m->modifiers() & Qt::ShiftModifier));
     const int x = truncToInt(m->position().x());
@@ -668,6 +671,43 @@ bool TViewer::chartMouse(QWidget *chart, QEvent *e)
     }
     if (e->type() == QEvent::MouseButtonRelease)
         m_panFromX = noPan;
+    return false;
+}
+
+bool TViewer::boxZoomMouse(QWidget *chart, const QMouseEvent *m)
+{
+    // Ctrl with the left button draws a box; the day between its sides fills
+    // the chart when the button is let go.
+    const int x = truncToInt(m->position().x());
+    if (m->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton
+        && (m->modifiers() & Qt::ControlModifier)) {
+        m_boxFromX = x;
+        if (!m_box)
+            m_box = new QRubberBand(QRubberBand::Rectangle, chart);
+        m_box->setParent(chart);
+        m_box->setGeometry(x, 0, 1, chart->height());
+        m_box->show();
+        chart->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    if (m_boxFromX == noPan)
+        return false;
+    const int left = std::clamp(std::min(x, m_boxFromX), 0, chart->width());
+    const int right = std::clamp(std::max(x, m_boxFromX), 0, chart->width());
+    if (m->type() == QEvent::MouseMove) {
+        m_box->setGeometry(left, 0, std::max(1, right - left), chart->height());
+        return true;
+    }
+    if (m->type() == QEvent::MouseButtonRelease) {
+        m_box->hide();
+        m_boxFromX = noPan;
+        // A box a few pixels wide is a slip of the hand, not a wish to zoom.
+        constexpr int smallestBox = 4;
+        const HorizontalMap map = m_nav.map();
+        if (right - left >= smallestBox && m_nav.zoomToSlots(int(map.slotAt(left)), int(map.slotAt(right))))
+            viewMoved();
+        return true;
+    }
     return false;
 }
 

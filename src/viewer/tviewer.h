@@ -13,8 +13,10 @@ class DaySummaryView;
 class OperatorUi;
 class PaintBox;
 class QKeyEvent;
+class QMouseEvent;
 class QLabel;
 class QProgressBar;
+class QRubberBand;
 class QScrollBar;
 class QSlider;
 class QStatusBar;
@@ -89,6 +91,7 @@ private:
     statformat::SlotRange rangeToSave();   // the visible part when the operator wants it
     bool chartKey(const QKeyEvent *e);
     bool chartMouse(QWidget *chart, QEvent *e);
+    bool boxZoomMouse(QWidget *chart, const QMouseEvent *m);
     void Timer1Timer();
 
     void afterBuild();               // what every day-model build ends with
@@ -110,6 +113,8 @@ private:
     static constexpr int noPan = -1000000;
     int m_panFromX = noPan;          // where a drag of the day began
     int m_panFromScroll = 0;
+    int m_boxFromX = noPan;          // where a box to zoom to began
+    QRubberBand *m_box = nullptr;
     OperatorUi *m_operator = nullptr;
     SaveFileChooser m_chooseSaveFile;
 

@@ -29,6 +29,8 @@ private slots:
     void theChartsKeysMoveTheCursorScrollAndZoom_data();
     void theChartsKeysMoveTheCursorScrollAndZoom();
     void dragsPanAndCtrlWheelZoomsAroundThePointer();
+    void aBoxDrawnWithCtrlZoomsToItsSlots_data();
+    void aBoxDrawnWithCtrlZoomsToItsSlots();
     void aLegendNamesTheSetPointAndTheMeasurementLines();
     void theSavesKeepToTheVisiblePartWhenAsked_data();
     void theSavesKeepToTheVisiblePartWhenAsked();
@@ -316,6 +318,52 @@ void TestTViewer::dragsPanAndCtrlWheelZoomsAroundThePointer()
         QCOMPARE(child<QSlider>("zoom")->value(), zoom + delta);
         QVERIFY(std::abs(m_viewer->navigation().map().slotAt(200) - under) <= 1);
     }
+}
+
+void TestTViewer::aBoxDrawnWithCtrlZoomsToItsSlots_data()
+{
+    QTest::addColumn<int>("from");   // columns of the whole day's chart
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("zooms");
+    QTest::newRow("left to right") << 100 << 300 << true;
+    QTest::newRow("right to left") << 300 << 100 << true;
+    QTest::newRow("a slip of the hand") << 200 << 202 << false;
+    QTest::newRow("narrower than a slot a column: the most zoom") << 400 << 410 << true;
+}
+
+void TestTViewer::aBoxDrawnWithCtrlZoomsToItsSlots()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, zooms);
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    auto *temp = child<QWidget>("temp");
+    const int W = temp->width();
+    const HorizontalMap whole = m_viewer->navigation().map();
+    const int cursor = m_viewer->navigation().cursorSlot();
+    const int first = int(whole.slotAt(std::min(from, to))), end = int(whole.slotAt(std::max(from, to)));
+
+    QTest::mousePress(temp, Qt::LeftButton, Qt::ControlModifier, QPoint(from, 30));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to, 40), temp->mapToGlobal(QPointF(to, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(temp, &move);
+    QTest::mouseRelease(temp, Qt::LeftButton, Qt::ControlModifier, QPoint(to, 40));
+
+    QCOMPARE(m_viewer->navigation().cursorSlot(), cursor);   // the box is not a click
+    if (!zooms) {
+        QCOMPARE(child<QSlider>("zoom")->value(), W);
+        return;
+    }
+    const int expectedZoom = std::min(8640, int(std::lround(double(W) * 8640 / (end - first))));
+    QCOMPARE(child<QSlider>("zoom")->value(), expectedZoom);
+    QCOMPARE(child<QScrollBar>("scroll")->value(), first);
+    const statformat::SlotRange shown = m_viewer->visibleRange();
+    QCOMPARE(shown.first, first);
+    if (expectedZoom < 8640)
+        QVERIFY2(std::abs(shown.end - end) <= 2, qPrintable(QStringLiteral("%1 %2").arg(shown.end).arg(end)));
+    else
+        QVERIFY(shown.end >= end);   // the whole box and more at the most zoom
 }
 
 void TestTViewer::aLegendNamesTheSetPointAndTheMeasurementLines()
