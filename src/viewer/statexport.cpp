@@ -138,7 +138,8 @@ bool writePng(const DaySeries &s, const QString &title, QSize size, const QStrin
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(daypicture::render(s, title, size, options.showTask, options.autoScale, options.range))) {
+    const QImage picture = daypicture::render(s, title, size, options.showTask, options.autoScale, options.range);
+    if (!QImageWriter(&buffer, "png").write(picture)) {
         if (message)
             *message = QStringLiteral("Не удалось построить рисунок PNG");
         return false;

@@ -526,7 +526,9 @@ statformat::SlotRange TViewer::rangeToSave()
     if (visible.wholeDay())
         return {};
     auto clock = [](int slot) {
-        return QStringLiteral("%1:%2").arg(slot / 360, 2, 10, QLatin1Char('0')).arg(slot % 360 / 6, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1:%2")
+            .arg(slot / 360, 2, 10, QLatin1Char('0'))
+            .arg(slot % 360 / 6, 2, 10, QLatin1Char('0'));
     };
     const QString question = QStringLiteral("Сохранить только видимую часть дня, %1–%2?\n«Нет» сохранит весь день.")
                                  .arg(clock(visible.first), clock(visible.end));
