@@ -2,9 +2,23 @@
 #include "viewer/statexport.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <cstdio>
 
 namespace {
+
+// "HH:MM", 00:00 to 24:00, as the slot it begins; -1 when it is none.
+int slotOfClock(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{2}):(\\d{2})$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return -1;
+    const int hours = m.captured(1).toInt(), minutes = m.captured(2).toInt();
+    if (minutes > 59 || hours > 24 || (hours == 24 && minutes != 0))
+        return -1;
+    return (hours * 60 + minutes) * statformat::slotsPerDay / (24 * 60);
+}
 
 int runExport(CliContext &context, const QStringList &args)
 {
@@ -42,8 +56,26 @@ int runExport(CliContext &context, const QStringList &args)
     if (!csv::parseDialect(options.value(QStringLiteral("csv-dialect")), &dialect))
         return fail(QStringLiteral("export: --csv-dialect must be plain or excel"), 2);
 
+    // A part of the day: from its first minute up to, not including, the
+    // last, so that ranges placed end to end export each row once.
+    statexport::SlotRange range;
+    for (const char *name : {"from", "to"}) {
+        const QString option = QString::fromLatin1(name);
+        if (!options.isSet(option))
+            continue;
+        const int slot = slotOfClock(options.value(option));
+        if (slot < 0)
+            return fail(QStringLiteral("export: --%1 needs a time HH:MM from 00:00 to 24:00").arg(option), 2);
+        (option == QLatin1String("from") ? range.first : range.end) = slot;
+    }
+    if (range.first >= range.end)
+        return fail(QStringLiteral("export: --from must come before --to"), 2);
+    const bool partOfDay = range.first != 0 || range.end != statformat::slotsPerDay;
+    if (partOfDay && !png.isEmpty())
+        return fail(QStringLiteral("export: --from and --to apply to --csv only"), 2);
+
     QString message;
-    if (!csv.isEmpty() && !statexport::exportCsv(file, cabinet, csv, &message, dialect))
+    if (!csv.isEmpty() && !statexport::exportCsv(file, cabinet, csv, &message, dialect, range))
         return fail(message);
     if (!message.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -56,8 +88,10 @@ int runExport(CliContext &context, const QStringList &args)
 }
 
 const CliCommandRegistration registration(
-    {"export", "export --file PATH --cabinet N [--csv OUT [--csv-dialect excel]] [--png OUT [--width W --height H]]\n"
-               "                        one cabinet's day as CSV and/or as the viewer's charts",
+    {"export", "export --file PATH --cabinet N [--csv OUT [--csv-dialect excel] [--from HH:MM] [--to HH:MM]]\n"
+               "                        [--png OUT [--width W --height H]]\n"
+               "                        one cabinet's day (or the rows from --from up to --to) as CSV\n"
+               "                        and/or as the viewer's charts",
      runExport,
      [](QCommandLineParser &parser) {
          parser.addOptions({
@@ -67,6 +101,9 @@ const CliCommandRegistration registration(
              {QStringLiteral("csv-dialect"),
               QStringLiteral("plain (commas, decimal point) or excel (semicolons, decimal comma, named columns)."),
               QStringLiteral("D"), QStringLiteral("plain")},
+             {QStringLiteral("from"), QStringLiteral("CSV rows from this time of day on."), QStringLiteral("HH:MM")},
+             {QStringLiteral("to"), QStringLiteral("CSV rows before this time of day (24:00 for the end)."),
+              QStringLiteral("HH:MM")},
              {QStringLiteral("png"), QStringLiteral("Write the viewer's charts as a picture to OUT."),
               QStringLiteral("OUT")},
              {QStringLiteral("width"), QStringLiteral("Picture width in pixels."), QStringLiteral("W")},

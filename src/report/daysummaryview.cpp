@@ -5,6 +5,7 @@
 #include "report/summarycsv.h"
 #include "report/summarymodel.h"
 #include "report/summarypages.h"
+#include "report/summarysort.h"
 #include "viewer/windowstyle.h"
 #include "viewer/statdocument.h"
 
@@ -97,7 +98,23 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     m_model = new SummaryModel(this);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("summaryTable"));
-    m_table->setModel(m_model);
+    m_sorted = new SummarySort(this);
+    m_sorted->setSourceModel(m_model);
+    m_table->setModel(m_sorted);
+    // The header sorts by the column clicked (again: the other way); the
+    // arrow shows only once the operator has chosen a column.
+    m_table->horizontalHeader()->setSectionsClickable(true);
+    m_table->horizontalHeader()->setSortIndicatorShown(false);
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        QHeaderView *header = m_table->horizontalHeader();
+        const bool again = !m_sorted->worstFirst() && m_sorted->sortColumn() == column;
+        const Qt::SortOrder order = again && m_sorted->sortOrder() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                            : Qt::AscendingOrder;
+        m_sorted->sortByColumn(column, order);
+        header->setSortIndicator(column, order);
+        header->setSortIndicatorShown(true);
+    });
+    m_sorted->sortWorstFirst();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -133,7 +150,7 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     connect(pdf, &QToolButton::clicked, this, &DaySummaryView::pdfClick);
     connect(csv, &QToolButton::clicked, this, &DaySummaryView::csvClick);
     connect(close, &QToolButton::clicked, this, &QWidget::close);
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { rowActivated(i.row()); });
+    connect(m_table, &QTableView::doubleClicked, this, &DaySummaryView::rowActivated);
 
     resize(1500, 820);
     m_table->setFocus();
@@ -182,9 +199,8 @@ void DaySummaryView::recompute()
     m_warning->setText(r.damagedRecords ? StatDocument::damageMessage(r.damagedRecords) : QString());
 }
 
-void DaySummaryView::rowActivated(int row)
+void DaySummaryView::rowActivated(const QModelIndex &i)
 {
-    const QModelIndex i = m_model->index(row, 0);
     if (i.isValid())
         emit openCabinetAt(i.data(SummaryModel::CabinetRole).toInt(),
                            i.data(SummaryModel::FirstOutOfToleranceSlotRole).toInt());

@@ -11,6 +11,7 @@ class QLabel;
 class QPrinter;
 class QTableView;
 class SummaryModel;
+class SummarySort;
 
 // "Сводка за день": one row per cabinet of a loaded statistics file with
 // its day's figures; out-of-tolerance and alarm cells are marked. The
@@ -51,7 +52,7 @@ public slots:
 
 private:
     void recompute();
-    void rowActivated(int row);
+    void rowActivated(const QModelIndex &index);
     QString suggestedName(const char *extension) const;
     void showMessage(const QString &text, bool warning);
 
@@ -59,6 +60,7 @@ private:
     QString m_fileName;
     QString m_dateText;
     SummaryModel *m_model = nullptr;
+    SummarySort *m_sorted = nullptr;
     QTableView *m_table = nullptr;
     QLabel *m_title = nullptr;
     QLabel *m_warning = nullptr;

@@ -4,6 +4,7 @@
 #include "report/summarytable.h"
 
 #include <QFont>
+#include <limits>
 
 using namespace report;
 
@@ -56,6 +57,14 @@ QVariant SummaryModel::data(const QModelIndex &index, int role) const
         return c.firstOutOfToleranceSlot;
     case MarkRole:
         return int(column.mark(c));
+    case SortRole: {
+        // Cells read "12.5", "+0.3" or "4.0 (2)": their first number orders them.
+        bool ok = false;
+        const double v = column.text(c).section(u' ', 0, 0).toDouble(&ok);
+        return ok ? v : std::numeric_limits<double>::lowest();
+    }
+    case SeverityRole:
+        return c.outOfToleranceSlots() + c.alarmSlotsTotal();
     default:
         return {};
     }

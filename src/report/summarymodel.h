@@ -14,6 +14,8 @@ public:
         CabinetRole = Qt::UserRole,        // the row's cabinet number
         FirstOutOfToleranceSlotRole,       // -1 when the cabinet stayed within
         MarkRole,                          // report::Mark of the cell, as int
+        SortRole,                          // the number the cell shows; lowest when empty
+        SeverityRole,                      // the row's minutes out of tolerance and in alarm, as slots
     };
 
     using QAbstractTableModel::QAbstractTableModel;

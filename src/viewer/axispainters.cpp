@@ -3,6 +3,7 @@
 
 #include <QFontMetrics>
 #include <cmath>
+#include <iterator>
 
 QString axisLabel(ValueKind kind, double v)
 {
@@ -66,4 +67,32 @@ void paintStateLegend(QPainter &p, int chartHeight)
     const double rowH = chartHeight / 13.0;
     for (int k = 0; k < 13; ++k)
         chartstyle::drawTextAt(p, 4, int(rowH * k + 2), QString::fromUtf16(rows[k]));
+}
+
+void paintLineLegend(QPainter &p, QSize size, bool showTask)
+{
+    struct Entry
+    {
+        const char16_t *text;
+        const QColor *colour;
+    };
+    static const Entry entries[] = {{u"задание", &chartstyle::taskLine}, {u"измерение", &chartstyle::measuredLine}};
+    constexpr int sample = 18, gap = 4, spacing = 12;
+    const QFontMetrics fm = p.fontMetrics();
+    const int mid = size.height() / 2;
+    const int top = mid - fm.height() / 2;
+    int right = size.width() - gap;
+    // Laid out from the right, so that the measurement keeps its place when
+    // the set point line is hidden.
+    for (int k = int(std::size(entries)) - 1; k >= 0; --k) {
+        if (entries[k].colour == &chartstyle::taskLine && !showTask)
+            continue;
+        const QString text = QString::fromUtf16(entries[k].text);
+        const int textLeft = right - fm.horizontalAdvance(text);
+        p.setPen(chartstyle::text);
+        chartstyle::drawTextAt(p, textLeft, top, text);
+        const int lineRight = textLeft - gap;
+        p.fillRect(QRect(lineRight - sample, mid - 1, sample, 2), *entries[k].colour);
+        right = lineRight - sample - spacing;
+    }
 }

@@ -42,6 +42,11 @@ void paintTimeRuler(QPainter &p, QSize size, const HorizontalMap &map, int chart
 // chart `chartHeight` pixels high.
 void paintStateLegend(QPainter &p, int chartHeight);
 
+// Which line of a value chart is the set point and which the measurement,
+// right-aligned in a strip `size` big; without the set point line only the
+// measurement is named.
+void paintLineLegend(QPainter &p, QSize size, bool showTask);
+
 // First step of each value chart and the fixed range of the temperature
 // chart without autoscale.
 double firstStep(ValueKind kind);

@@ -27,7 +27,8 @@ void frame(QPainter &p, const QRect &r)
 
 }  // namespace
 
-QImage render(const DaySeries &s, const QString &title, QSize size, bool showTask, bool autoScale)
+QImage render(const DaySeries &s, const QString &title, QSize size, bool showTask, bool autoScale,
+              statformat::SlotRange range)
 {
     size = size.expandedTo(QSize(minimumWidth, minimumHeight)).boundedTo(QSize(maximumSide, maximumSide));
     const int W = size.width() - viewerlayout::chartLeft - viewerlayout::sidePanelWidth;
@@ -40,7 +41,9 @@ QImage render(const DaySeries &s, const QString &title, QSize size, bool showTas
     ChartOptions o;
     o.showTask = showTask;
     o.autoScale = autoScale;
-    o.map = {0, W * (1.0 / statformat::slotsPerDay)};
+    range.first = std::clamp(range.first, 0, statformat::slotsPerDay - 1);
+    range.end = std::clamp(range.end, range.first + 1, int(statformat::slotsPerDay));
+    o.map = {range.first, W * (1.0 / (range.end - range.first))};
 
     ChartPictures pictures;
     pictures.resize(ChartPictures::Temperature, QSize(W, valueH));

@@ -17,7 +17,8 @@ constexpr int minimumWidth = 400;
 constexpr int minimumHeight = 360;
 constexpr int maximumSide = 16384;
 
+// `range` is the part of the day spread over the charts' width.
 QImage render(const DaySeries &s, const QString &title, QSize size, bool showTask = true,
-              bool autoScale = true);
+              bool autoScale = true, statformat::SlotRange range = {});
 
 }  // namespace daypicture

@@ -1,6 +1,7 @@
 #include "viewer/navigation.h"
 
 #include <algorithm>
+#include <cmath>
 
 using statformat::slotsPerDay;
 
@@ -81,6 +82,42 @@ bool ViewNavigation::setScroll(int position)
 bool ViewNavigation::wheel(int delta, bool ctrl)
 {
     return ctrl ? setZoom(m_zoom + delta) : setScroll(m_scroll + delta);
+}
+
+bool ViewNavigation::zoomAt(int zoom, int x)
+{
+    zoom = std::clamp(zoom, m_width, int(slotsPerDay));
+    if (zoom == m_zoom)
+        return false;
+    const double anchor = m_scroll + x / m_pps;
+    m_zoom = zoom;
+    m_pps = zoomFactor(m_zoom);
+    setScrollRange(fullScrollMaximum(), m_width);
+    m_scroll = std::clamp(truncToInt(anchor - x / m_pps), 0, scrollPositionMaximum());
+    // The middle-keeping zoom shifts by the change of the range from here on.
+    m_prevScrollMax = m_scrollMax;
+    return true;
+}
+
+bool ViewNavigation::zoomToSlots(int first, int end)
+{
+    const int span = std::max(1, end - first);
+    const int zoom = std::clamp(int(std::lround(double(m_width) * slotsPerDay / span)), m_width, int(slotsPerDay));
+    const int oldZoom = m_zoom, oldScroll = m_scroll;
+    m_zoom = zoom;
+    m_pps = zoomFactor(m_zoom);
+    setScrollRange(fullScrollMaximum(), m_width);
+    m_scroll = std::clamp(first, 0, scrollPositionMaximum());
+    m_prevScrollMax = m_scrollMax;
+    return m_zoom != oldZoom || m_scroll != oldScroll;
+}
+
+bool ViewNavigation::revealCursor()
+{
+    const int column = cursorColumn();
+    if (column >= 0 && column < m_width)
+        return false;
+    return setScroll(m_cursorSlot - visibleSlots() / 2);
 }
 
 void ViewNavigation::placeCursor(int x)

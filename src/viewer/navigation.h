@@ -40,11 +40,23 @@ public:
     // Mouse wheel: 120 per notch; Ctrl zooms, otherwise scrolls.
     bool wheel(int delta, bool ctrl);
 
+    // Zoom that keeps the slot under column x where it is (the pointer's
+    // zoom), where setZoom keeps the middle.
+    bool zoomAt(int zoom, int x);
+    // Zoom and scroll that show the slots first .. end, as near as the
+    // zoom's range allows.
+    bool zoomToSlots(int first, int end);
+    // Slots the chart shows at the current zoom.
+    int visibleSlots() const { return truncToInt(m_width / m_pps); }
+
     // The cursor: the slot under column x, held to 0 .. 8639.
     int cursorSlot() const { return m_cursorSlot; }
     void placeCursor(int x);
     void setCursorSlot(int slot);
     int cursorColumn() const { return map().x(m_cursorSlot); }
+    // Scrolls so that the cursor is on the chart, centring it when it was
+    // off; true when the view moved.
+    bool revealCursor();
 
 private:
     void setScrollRange(int maximum, int page);

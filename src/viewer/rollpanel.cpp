@@ -21,6 +21,16 @@ int RollPanel::captionHeight() const
     return viewerlayout::captionHeight;
 }
 
+void RollPanel::setCaptionExtra(QWidget *w, int width)
+{
+    m_extra = w;
+    m_extraWidth = width;
+    w->setParent(m_bar);
+    w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    w->show();
+    resizeEvent(nullptr);
+}
+
 void RollPanel::setRolledUp(bool up)
 {
     if (up == m_rolledUp)
@@ -35,6 +45,10 @@ void RollPanel::resizeEvent(QResizeEvent *)
 {
     const int c = captionHeight();
     m_bar->setGeometry(0, 0, width(), c);
+    if (m_extra) {
+        const int w = std::min(m_extraWidth, width());
+        m_extra->setGeometry(width() - w, 0, w, c);
+    }
     m_body->setGeometry(1, c, std::max(0, width() - 2), std::max(0, height() - c - 1));
 }
 

@@ -15,6 +15,9 @@ public:
     bool isRolledUp() const { return m_rolledUp; }
     void setRolledUp(bool up);
     int captionHeight() const;
+    // A widget shown at the right end of the caption bar (a legend); it
+    // lets clicks through to the bar. Owned by the panel.
+    void setCaptionExtra(QWidget *w, int width);
 
 signals:
     void rollStateChanged();
@@ -26,5 +29,7 @@ protected:
 private:
     QToolButton *m_bar;
     QWidget *m_body;
+    QWidget *m_extra = nullptr;
+    int m_extraWidth = 0;
     bool m_rolledUp = false;
 };

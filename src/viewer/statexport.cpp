@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <algorithm>
 
 namespace statexport {
 
@@ -52,13 +53,14 @@ void warnIfDamaged(const StatDocument &doc, QString *message)
 
 }  // namespace
 
-QByteArray csv(const DaySeries &s, csv::Dialect dialect, QDate day)
+QByteArray csv(const DaySeries &s, csv::Dialect dialect, QDate day, SlotRange range)
 {
     const bool excel = dialect == csv::Dialect::Excel;
     const QString dayText = excel && day.isValid() ? day.toString(QStringLiteral("dd.MM.yyyy ")) : QString();
     csv::Writer out(dialect);
     out.row(header(dialect));
-    for (int i = 0; i < statformat::slotsPerDay; ++i) {
+    const int end = std::min(range.end, int(statformat::slotsPerDay));
+    for (int i = std::max(range.first, 0); i < end; ++i) {
         const auto k = size_t(i);
         if (s.tTask[k] == 0 && s.tMeas[k] == 0 && s.hTask[k] == 0 && s.hMeas[k] == 0
             && s.alarmBits[k] == 0 && s.stateBits[k] == 0)
@@ -108,13 +110,14 @@ bool openDay(const QString &statFile, int cabinet, StatDocument &doc, QString *m
     return true;
 }
 
-bool writeCsv(const DaySeries &s, const QString &outFile, QString *message, csv::Dialect dialect, QDate day)
+bool writeCsv(const DaySeries &s, const QString &outFile, QString *message, csv::Dialect dialect, QDate day,
+              SlotRange range)
 {
-    return savefile::save(outFile, csv(s, dialect, day), message);
+    return savefile::save(outFile, csv(s, dialect, day, range), message);
 }
 
 bool writePng(const DaySeries &s, const QString &title, QSize size, const QString &outFile,
-              QString *message)
+              QString *message, const PictureOptions &options)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         if (message)
@@ -135,7 +138,8 @@ bool writePng(const DaySeries &s, const QString &title, QSize size, const QStrin
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(daypicture::render(s, title, size))) {
+    const QImage picture = daypicture::render(s, title, size, options.showTask, options.autoScale, options.range);
+    if (!QImageWriter(&buffer, "png").write(picture)) {
         if (message)
             *message = QStringLiteral("Не удалось построить рисунок PNG");
         return false;
@@ -143,11 +147,12 @@ bool writePng(const DaySeries &s, const QString &title, QSize size, const QStrin
     return savefile::save(outFile, png, message);
 }
 
-bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message, csv::Dialect dialect)
+bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message, csv::Dialect dialect,
+               SlotRange range)
 {
     StatDocument doc;
     if (!openDay(statFile, cabinet, doc, message)
-        || !writeCsv(doc.series(), outFile, message, dialect, dayOf(doc.fileName())))
+        || !writeCsv(doc.series(), outFile, message, dialect, dayOf(doc.fileName()), range))
         return false;
     warnIfDamaged(doc, message);
     return true;

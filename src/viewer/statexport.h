@@ -1,5 +1,6 @@
 #pragma once
 #include "common/csvtable.h"
+#include "viewer/statformat.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -16,6 +17,8 @@ class StatDocument;
 // records (and is empty otherwise).
 namespace statexport {
 
+using statformat::SlotRange;
+
 // One line per slot in which any value is not zero, the four values with
 // three decimals (empty where the model holds 0).
 // Plain: header "time,t_set,t_meas,h_set,h_meas,alarms,states"; "HH:MM:SS",
@@ -23,19 +26,26 @@ namespace statexport {
 // Excel: Russian headers; "ДД.ММ.ГГГГ ЧЧ:ММ:СС" (the time alone without a
 // valid day), the values, then a column per alarm bit and per state bit
 // holding 0 or 1, and the bits without a name as the rest of each word.
-QByteArray csv(const DaySeries &s, csv::Dialect dialect = csv::Dialect::Plain, QDate day = {});
+QByteArray csv(const DaySeries &s, csv::Dialect dialect = csv::Dialect::Plain, QDate day = {},
+               SlotRange range = {});
 
 // The day of a day file's name; invalid when the name carries none.
 QDate dayOf(const QString &fileName);
 
 // Writers for a day already built (the window's export buttons).
 bool writeCsv(const DaySeries &s, const QString &outFile, QString *message,
-              csv::Dialect dialect = csv::Dialect::Plain, QDate day = {});
+              csv::Dialect dialect = csv::Dialect::Plain, QDate day = {}, SlotRange range = {});
+struct PictureOptions
+{
+    bool showTask = true;
+    bool autoScale = true;
+    SlotRange range;
+};
 bool writePng(const DaySeries &s, const QString &title, QSize size, const QString &outFile,
-              QString *message);
+              QString *message, const PictureOptions &options = {});
 
 bool exportCsv(const QString &statFile, int cabinet, const QString &outFile, QString *message,
-               csv::Dialect dialect = csv::Dialect::Plain);
+               csv::Dialect dialect = csv::Dialect::Plain, SlotRange range = {});
 
 constexpr QSize defaultPictureSize{1600, 900};
 

@@ -11,6 +11,15 @@
 namespace statformat {
 
 constexpr int slotsPerDay = 8640;       // ten-second slots
+
+// The slots first .. end (end excluded) of a day: a part of the day to
+// export or draw; the whole day unless told.
+struct SlotRange
+{
+    int first = 0;
+    int end = slotsPerDay;
+    bool wholeDay() const { return first <= 0 && end >= slotsPerDay; }
+};
 constexpr int maxRecords = 9640;        // room in the record index
 constexpr int recordHeaderSize = 3;
 constexpr int blockSize = 26;

@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QRubberBand>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
@@ -54,6 +55,10 @@ TViewer::TViewer(QWidget *parent)
 {
     setObjectName(QStringLiteral("Viewer"));
     setWindowTitle(QStringLiteral("Статистика"));
+    m_chooseSaveFile = [this](const QString &caption, const QString &suggested, const QString &filters,
+                              QString *filter) {
+        return QFileDialog::getSaveFileName(this, caption, suggested, filters, filter);
+    };
     buildWindow();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -188,8 +193,19 @@ void TViewer::buildWindow()
     m_hum->setObjectName(QStringLiteral("hum"));
     m_st->setObjectName(QStringLiteral("st"));
     m_area->setWidgets(m_ruler, m_ty, m_temp, m_hy, m_hum, m_st);
+    for (RollPanel *panel : {m_area->temperaturePanel(), m_area->humidityPanel()}) {
+        auto *legend = new PaintBox([this](QPainter &p) {
+            paintLineLegend(p, QSize(p.device()->width(), p.device()->height()), m_Z->isChecked());
+        });
+        legend->setObjectName(panel == m_area->temperaturePanel() ? QStringLiteral("tempLegend")
+                                                                   : QStringLiteral("humLegend"));
+        panel->setCaptionExtra(legend, legendWidth);
+        m_legends.push_back(legend);
+    }
     middle->addWidget(m_area, 1);
     for (ChartView *chart : {m_temp, m_hum, m_st}) {
+        chart->setFocusPolicy(Qt::ClickFocus);
+        chart->installEventFilter(this);
         connect(chart, &ChartView::pressed, this, &TViewer::tempMouseDown);
         connect(chart, &ChartView::dragged, this, &TViewer::tempMouseMove);
     }
@@ -389,6 +405,8 @@ void TViewer::wheelEvent(QWheelEvent *e)
 void TViewer::ZClick()
 {
     m_pictures.invalidateValueCharts();
+    for (PaintBox *legend : m_legends)
+        legend->update();
     for (QWidget *w : {static_cast<QWidget *>(m_temp), static_cast<QWidget *>(m_ty),
                        static_cast<QWidget *>(m_hum), static_cast<QWidget *>(m_hy),
                        static_cast<QWidget *>(m_st)})
@@ -455,6 +473,31 @@ bool TViewer::eventFilter(QObject *watched, QEvent *e)
 {
     if (watched == m_side && e->type() == QEvent::Resize)
         layoutSidePanel();
+    if (watched == m_temp || watched == m_hum || watched == m_st) {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+            if (chartKey(static_cast<QKeyEvent *>(e)))
+                return true;
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+            if (chartMouse(static_cast<QWidget *>(watched), e))
+                return true;
+            break;
+        case QEvent::Wheel: {
+            auto *w = static_cast<QWheelEvent *>(e);
+            if (w->modifiers() & Qt::ControlModifier) {
+                if (m_nav.zoomAt(m_nav.zoom() + w->angleDelta().y(), truncToInt(w->position().x())))
+                    viewMoved();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, e);
 }
 
@@ -471,20 +514,44 @@ void TViewer::changeEvent(QEvent *e)
         FormResize();
 }
 
+statformat::SlotRange TViewer::visibleRange() const
+{
+    const int first = std::clamp(m_nav.scroll(), 0, statformat::slotsPerDay - 1);
+    return {first, std::min(first + m_nav.visibleSlots(), int(statformat::slotsPerDay))};
+}
+
+statformat::SlotRange TViewer::rangeToSave()
+{
+    const statformat::SlotRange visible = visibleRange();
+    if (visible.wholeDay())
+        return {};
+    auto clock = [](int slot) {
+        return QStringLiteral("%1:%2")
+            .arg(slot / 360, 2, 10, QLatin1Char('0'))
+            .arg(slot % 360 / 6, 2, 10, QLatin1Char('0'));
+    };
+    const QString question = QStringLiteral("Сохранить только видимую часть дня, %1–%2?\n«Нет» сохранит весь день.")
+                                 .arg(clock(visible.first), clock(visible.end));
+    const QString caption = QStringLiteral("Сохранение");
+    const bool onlyVisible = m_operator ? m_operator->ask(question, caption)
+                                        : QMessageBox::question(this, caption, question) == QMessageBox::Yes;
+    return onlyVisible ? visible : statformat::SlotRange{};
+}
+
 void TViewer::exportCsvClick()
 {
     if (!m_doc.loaded()) {
         showMessage(QStringLiteral("Нет загруженных данных"), QStringLiteral("Ошибка"), true);
         return;
     }
+    const statformat::SlotRange range = rangeToSave();
     const QString suggested = QStringLiteral("%1_%2.csv").arg(m_doc.fileName()).arg(m_doc.currentCabinet());
     QString filter = csv::excelFilter();
-    const QString out =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить CSV"), suggested, csv::saveFilters(), &filter);
+    const QString out = m_chooseSaveFile(QStringLiteral("Сохранить CSV"), suggested, csv::saveFilters(), &filter);
     QString message;
     if (!out.isEmpty()
         && !statexport::writeCsv(m_doc.series(), out, &message, csv::dialectOfFilter(filter),
-                                 statexport::dayOf(m_doc.fileName())))
+                                 statexport::dayOf(m_doc.fileName()), range))
         showMessage(message, QStringLiteral("Ошибка"), true);
 }
 
@@ -494,13 +561,16 @@ void TViewer::exportPngClick()
         showMessage(QStringLiteral("Нет загруженных данных"), QStringLiteral("Ошибка"), true);
         return;
     }
+    // The picture keeps the window's options: set point line and autoscale.
+    const statexport::PictureOptions options{m_Z->isChecked(), m_AA->isChecked(), rangeToSave()};
     const QString suggested = QStringLiteral("%1_%2.png").arg(m_doc.fileName()).arg(m_doc.currentCabinet());
-    const QString out = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить рисунок"), suggested,
-                                                     QStringLiteral("PNG (*.png)"));
+    QString filter;
+    const QString out = m_chooseSaveFile(QStringLiteral("Сохранить рисунок"), suggested, QStringLiteral("PNG (*.png)"),
+                                         &filter);
     QString message;
     if (!out.isEmpty()
         && !statexport::writePng(m_doc.series(), statexport::pictureTitle(m_doc), statexport::defaultPictureSize,
-                                 out, &message))
+                                 out, &message, options))
         showMessage(message, QStringLiteral("Ошибка"), true);
 }
 
@@ -529,20 +599,118 @@ bool TViewer::showCabinetAt(int cabinet, int slot)
     if (index != m_tabs->currentIndex())
         m_tabs->setCurrentIndex(index);   // builds the cabinet's day
     if (slot >= 0 && slot < statformat::slotsPerDay) {
-        m_nav.setCursorSlot(slot);
-        const int column = m_nav.cursorColumn();
-        if (column < 0 || column >= m_nav.chartWidth()) {
-            const int visibleSlots = int(m_nav.chartWidth() / m_nav.pixelsPerSample());
-            if (m_nav.setScroll(slot - visibleSlots / 2))
-                viewMoved();
-        }
-        curTimer();
-        m_cursorPanel->update();
+        moveCursorTo(slot);
     }
     show();
     raise();
     activateWindow();
     return true;
+}
+
+void TViewer::moveCursorTo(int slot)
+{
+    m_nav.setCursorSlot(slot);
+    if (m_nav.revealCursor())
+        viewMoved();
+    curTimer();
+    m_cursorPanel->update();
+}
+
+bool TViewer::chartKey(const QKeyEvent *e)
+{
+    // Ctrl+arrows belong to the day buttons' shortcuts.
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    // One step of the cursor is one chart column, and never less than a slot.
+    const int column = std::max(1, truncToInt(1 / m_nav.pixelsPerSample()));
+    const int cursor = m_nav.cursorSlot();
+    bool moved = false;
+    switch (e->key()) {
+    case Qt::Key_Left: moveCursorTo(cursor - column); return true;
+    case Qt::Key_Right: moveCursorTo(cursor + column); return true;
+    case Qt::Key_Home: moveCursorTo(0); return true;
+    case Qt::Key_End: moveCursorTo(statformat::slotsPerDay - 1); return true;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        // A page carries the cursor along, so that the readout stays with
+        // what is shown.
+        const int page = e->key() == Qt::Key_PageDown ? m_nav.visibleSlots() : -m_nav.visibleSlots();
+        if (m_nav.setScroll(m_nav.scroll() + page))
+            viewMoved();
+        moveCursorTo(cursor + page);
+        return true;
+    }
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: moved = m_nav.setZoom(m_nav.zoom() * 2); break;
+    case Qt::Key_Minus: moved = m_nav.setZoom(m_nav.zoom() / 2); break;
+    default: return false;
+    }
+    if (moved)
+        viewMoved();
+    return true;
+}
+
+bool TViewer::chartMouse(QWidget *chart, QEvent *e)
+{
+    // The middle button, or the left one with Shift, drags the day along;
+    // a plain left or right button keeps placing the cursor.
+    auto *m = static_cast<QMouseEvent *>(e);
+    if (boxZoomMouse(chart, m))
+        return true;
+    const bool panButtons = (m->buttons() & Qt::MiddleButton)
+                            || ((m->buttons() & Qt::LeftButton) && (m->modifiers() & Qt::ShiftModifier));
+    const int x = truncToInt(m->position().x());
+    if (e->type() == QEvent::MouseButtonPress && panButtons) {
+        m_panFromX = x;
+        m_panFromScroll = m_nav.scroll();
+        chart->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    if (e->type() == QEvent::MouseMove && panButtons && m_panFromX != noPan) {
+        if (m_nav.setScroll(m_panFromScroll - truncToInt((x - m_panFromX) / m_nav.pixelsPerSample())))
+            viewMoved();
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease)
+        m_panFromX = noPan;
+    return false;
+}
+
+bool TViewer::boxZoomMouse(QWidget *chart, const QMouseEvent *m)
+{
+    // Ctrl with the left button draws a box; the day between its sides fills
+    // the chart when the button is let go.
+    const int x = truncToInt(m->position().x());
+    if (m->type() == QEvent::MouseButtonPress && m->button() == Qt::LeftButton
+        && (m->modifiers() & Qt::ControlModifier)) {
+        m_boxFromX = x;
+        if (!m_box)
+            m_box = new QRubberBand(QRubberBand::Rectangle, chart);
+        m_box->setParent(chart);
+        m_box->setGeometry(x, 0, 1, chart->height());
+        m_box->show();
+        chart->setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    if (m_boxFromX == noPan)
+        return false;
+    const int left = std::clamp(std::min(x, m_boxFromX), 0, chart->width());
+    const int right = std::clamp(std::max(x, m_boxFromX), 0, chart->width());
+    if (m->type() == QEvent::MouseMove) {
+        m_box->setGeometry(left, 0, std::max(1, right - left), chart->height());
+        return true;
+    }
+    if (m->type() == QEvent::MouseButtonRelease) {
+        m_box->hide();
+        m_boxFromX = noPan;
+        // A box a few pixels wide is a slip of the hand, not a wish to zoom.
+        constexpr int smallestBox = 4;
+        const HorizontalMap map = m_nav.map();
+        if (right - left >= smallestBox && m_nav.zoomToSlots(int(map.slotAt(left)), int(map.slotAt(right))))
+            viewMoved();
+        return true;
+    }
+    return false;
 }
 
 void TViewer::nextClick()

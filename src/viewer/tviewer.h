@@ -5,14 +5,18 @@
 #include "viewer/statdocument.h"
 
 #include <QWidget>
+#include <functional>
 
 class ChartArea;
 class ChartView;
 class DaySummaryView;
 class OperatorUi;
 class PaintBox;
+class QKeyEvent;
+class QMouseEvent;
 class QLabel;
 class QProgressBar;
+class QRubberBand;
 class QScrollBar;
 class QSlider;
 class QStatusBar;
@@ -39,6 +43,11 @@ public:
     void setCacheFolder(const QString &folder);   // "cache" unless told
     // Messages go here instead of message boxes (tests); not owned.
     void setOperator(OperatorUi *ui) { m_operator = ui; }
+    // Where the saves ask for their file: caption, suggested name, filters,
+    // the filter chosen (in and out); an empty name cancels. The system's
+    // save dialog unless told (tests answer it themselves).
+    using SaveFileChooser = std::function<QString(const QString &, const QString &, const QString &, QString *)>;
+    void setSaveFileChooser(SaveFileChooser chooser) { m_chooseSaveFile = std::move(chooser); }
 
     const StatDocument &document() const { return m_doc; }
     const ViewNavigation &navigation() const { return m_nav; }
@@ -48,6 +57,8 @@ public:
     // Makes a cabinet's tab current and, for a slot 0-8639, puts the cursor
     // there and scrolls it into view; false when the file lacks the cabinet.
     bool showCabinetAt(int cabinet, int slot);
+    // The slots the charts show; the saves may keep to them.
+    statformat::SlotRange visibleRange() const;
     DaySummaryView *summaryView() const { return m_summary; }   // null until first opened
 
 public slots:
@@ -76,6 +87,11 @@ private:
     void tempMouseDown(int x);
     void tempMouseMove(int x);
     void curTimer();
+    void moveCursorTo(int slot);     // and into view
+    statformat::SlotRange rangeToSave();   // the visible part when the operator wants it
+    bool chartKey(const QKeyEvent *e);
+    bool chartMouse(QWidget *chart, QEvent *e);
+    bool boxZoomMouse(QWidget *chart, const QMouseEvent *m);
     void Timer1Timer();
 
     void afterBuild();               // what every day-model build ends with
@@ -94,7 +110,13 @@ private:
     int m_selected = -1;
     QString m_wantedName;            // asked for but not in the cache folder
     bool m_cursorPhase = false;
+    static constexpr int noPan = -1000000;
+    int m_panFromX = noPan;          // where a drag of the day began
+    int m_panFromScroll = 0;
+    int m_boxFromX = noPan;          // where a box to zoom to began
+    QRubberBand *m_box = nullptr;
     OperatorUi *m_operator = nullptr;
+    SaveFileChooser m_chooseSaveFile;
 
     QSlider *m_zoom = nullptr;
     QToolButton *m_Z = nullptr;
@@ -106,6 +128,7 @@ private:
     PaintBox *m_ruler = nullptr;
     PaintBox *m_ty = nullptr;
     PaintBox *m_hy = nullptr;
+    QList<PaintBox *> m_legends;     // set point and measurement, on the panels' bars
     ChartView *m_temp = nullptr;
     ChartView *m_hum = nullptr;
     ChartView *m_st = nullptr;

@@ -9,5 +9,6 @@ constexpr int rulerHeight = 55;
 constexpr int captionHeight = 21;      // caption bar of a roll-up panel
 constexpr int stateChartHeight = 214;  // state panel: caption + 215, less its border
 constexpr int sidePanelWidth = 145;
+constexpr int legendWidth = 220;       // set point and measurement, on a panel's bar
 
 }  // namespace viewerlayout

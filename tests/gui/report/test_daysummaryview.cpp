@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include <QHeaderView>
+
 #include "link/operatorui.h"
 #include "report/daysummaryview.h"
 #include "report/reportstyle.h"
@@ -30,6 +32,8 @@ private slots:
 
     void showsARowPerCabinetWithMarkedCells();
     void aDoubleClickAsksForTheCabinetsFirstOutOfToleranceSlot();
+    void theTableOpensWorstFirstAndSortsByTheColumnClicked_data();
+    void theTableOpensWorstFirstAndSortsByTheColumnClicked();
     void changingAToleranceRecountsAndIsSaved();
     void printingWritesTheSummaryPage();
     void theViewersButtonOpensTheSummaryOfTheLoadedFile();
@@ -161,6 +165,59 @@ void TestDaySummaryView::aDoubleClickAsksForTheCabinetsFirstOutOfToleranceSlot()
     QCOMPARE(asked.size(), 2);
     QCOMPARE(asked.at(1).at(0).toInt(), 2);
     QCOMPARE(asked.at(1).at(1).toInt(), -1);
+}
+
+void TestDaySummaryView::theTableOpensWorstFirstAndSortsByTheColumnClicked_data()
+{
+    // Cabinet 5 runs warm, cabinet 2 keeps steady; -1 stands for the column
+    // of cabinet 5's marked minutes out of tolerance.
+    QTest::addColumn<QList<int>>("clicks");   // header sections, in turn
+    QTest::addColumn<QList<int>>("cabinets");   // top to bottom
+    QTest::newRow("opens worst first") << QList<int>{} << QList<int>{5, 2};
+    QTest::newRow("by cabinet") << QList<int>{0} << QList<int>{2, 5};
+    QTest::newRow("by cabinet, the other way") << QList<int>{0, 0} << QList<int>{5, 2};
+    QTest::newRow("by minutes out") << QList<int>{-1} << QList<int>{2, 5};
+    QTest::newRow("by minutes out, the other way") << QList<int>{-1, -1} << QList<int>{5, 2};
+    QTest::newRow("another column starts ascending") << QList<int>{0, 0, -1} << QList<int>{2, 5};
+}
+
+void TestDaySummaryView::theTableOpensWorstFirstAndSortsByTheColumnClicked()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(QList<int>, cabinets);
+    StatFile file;
+    file.setImage(dayWithAWarmCabinet(true));
+    DaySummaryView view;
+    view.resize(1200, 400);
+    view.showSummary(file, QStringLiteral("09-03-05.INC"), QStringLiteral("день"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *table = view.findChild<QTableView *>(QStringLiteral("summaryTable"));
+    QHeaderView *header = table->horizontalHeader();
+    int minutesOut = -1;
+    for (int k = 0; k < table->model()->columnCount() && minutesOut < 0; ++k)
+        if (cell(view, 5, k).data(SummaryModel::MarkRole).toInt() == int(report::Mark::OutOfTolerance))
+            minutesOut = k;
+    QVERIFY(minutesOut > 0);
+    for (int section : clicks) {
+        if (section < 0)
+            section = minutesOut;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+        QTest::qWait(QApplication::doubleClickInterval());   // clicks, not a double click
+    }
+    QList<int> order;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        order << table->model()->index(row, 0).data(SummaryModel::CabinetRole).toInt();
+    QCOMPARE(order, cabinets);
+    QCOMPARE(header->isSortIndicatorShown(), !clicks.isEmpty());
+
+    // A double click still names the cabinet of the row clicked.
+    QSignalSpy asked(&view, &DaySummaryView::openCabinetAt);
+    doubleClick(table, table->model()->index(0, 1));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.at(0).at(0).toInt(), cabinets.first());
 }
 
 void TestDaySummaryView::changingAToleranceRecountsAndIsSaved()

@@ -2,7 +2,9 @@
 
 #include "link/operatorui.h"
 #include "statgen.h"
+#include "viewer/chartstyle.h"
 #include "viewer/rollpanel.h"
+#include "viewer/statexport.h"
 #include "viewer/tviewer.h"
 
 #include <QScrollBar>
@@ -24,6 +26,14 @@ private slots:
     void zoomingToTheMaximumBringsNoonToTheMiddle();
     void theWheelScrollsAndWithCtrlZooms();
     void aClickPlacesTheCursorAndADragBeyondTheChartsDoesNot();
+    void theChartsKeysMoveTheCursorScrollAndZoom_data();
+    void theChartsKeysMoveTheCursorScrollAndZoom();
+    void dragsPanAndCtrlWheelZoomsAroundThePointer();
+    void aBoxDrawnWithCtrlZoomsToItsSlots_data();
+    void aBoxDrawnWithCtrlZoomsToItsSlots();
+    void aLegendNamesTheSetPointAndTheMeasurementLines();
+    void theSavesKeepToTheVisiblePartWhenAsked_data();
+    void theSavesKeepToTheVisiblePartWhenAsked();
     void theCursorBlinksOnTheScreenOnly();
     void aFileThatCannotBeReadIsReportedAndNamedInTheCaption();
     void aDamagedFileSaysHowManyRecordsWereSkipped();
@@ -206,6 +216,244 @@ void TestTViewer::aClickPlacesTheCursorAndADragBeyondTheChartsDoesNot()
     QCOMPARE(m_viewer->navigation().cursorSlot(), 4980);
     drag(-50);            // left of the charts: the view's first slot and no less
     QCOMPARE(m_viewer->navigation().cursorSlot(), 4630);
+}
+
+enum class ScrollBase { Start, Here, End };
+Q_DECLARE_METATYPE(ScrollBase)
+
+void TestTViewer::theChartsKeysMoveTheCursorScrollAndZoom_data()
+{
+    // From 13:00 at the left edge, zoomed to a slot a column, the cursor
+    // 100 columns in. The scroll expected is a base moved by halves of the
+    // chart width W; a page moves the cursor with it.
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<ScrollBase>("base");
+    QTest::addColumn<int>("halfWidths");
+    QTest::addColumn<int>("zoom");
+    QTest::addColumn<bool>("cursorFollows");   // the cursor moves with the scroll
+    const auto H = ScrollBase::Here;
+    QTest::newRow("Right steps a column") << QList<int>{Qt::Key_Right} << 4781 << H << 0 << 8640 << false;
+    QTest::newRow("Left steps a column") << QList<int>{Qt::Key_Left} << 4779 << H << 0 << 8640 << false;
+    QTest::newRow("Home") << QList<int>{Qt::Key_Home} << 0 << ScrollBase::Start << 0 << 8640 << false;
+    QTest::newRow("End") << QList<int>{Qt::Key_End} << 8639 << ScrollBase::End << 0 << 8640 << false;
+    QTest::newRow("End then Home") << QList<int>{Qt::Key_End, Qt::Key_Home} << 0 << ScrollBase::Start << 0 << 8640 << false;
+    QTest::newRow("Page Down") << QList<int>{Qt::Key_PageDown} << 4780 << H << 2 << 8640 << true;
+    QTest::newRow("Page Up") << QList<int>{Qt::Key_PageUp} << 4780 << H << -2 << 8640 << true;
+    QTest::newRow("plus at the most stays") << QList<int>{Qt::Key_Plus} << 4780 << H << 0 << 8640 << false;
+    QTest::newRow("minus keeps the middle") << QList<int>{Qt::Key_Minus} << 4780 << H << -1 << 4320 << false;
+    QTest::newRow("plus undoes minus") << QList<int>{Qt::Key_Minus, Qt::Key_Plus} << 4780 << H << 0 << 8640 << false;
+    QTest::newRow("= is plus without Shift") << QList<int>{Qt::Key_Minus, Qt::Key_Equal} << 4780 << H << 0 << 8640 << false;
+    QTest::newRow("zoomed out a step is two slots")
+        << QList<int>{Qt::Key_Minus, Qt::Key_Right} << 4782 << H << -1 << 4320 << false;
+    QTest::newRow("End then Left") << QList<int>{Qt::Key_End, Qt::Key_Left} << 8638 << ScrollBase::End << 0 << 8640 << false;
+}
+
+void TestTViewer::theChartsKeysMoveTheCursorScrollAndZoom()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, cursor);
+    QFETCH(ScrollBase, base);
+    QFETCH(int, halfWidths);
+    QFETCH(int, zoom);
+    QFETCH(bool, cursorFollows);
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    m_viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+    child<QSlider>("zoom")->setValue(8640);
+    child<QScrollBar>("scroll")->setValue(4680);
+    auto *temp = child<QWidget>("temp");
+    const int W = temp->width();
+    QTest::mouseClick(temp, Qt::LeftButton, {}, QPoint(100, 10));
+    QCOMPARE(QApplication::focusWidget(), temp);   // the keys go to the charts after a click
+    QCOMPARE(m_viewer->navigation().cursorSlot(), 4780);
+
+    for (int key : keys)
+        QTest::keyClick(temp, Qt::Key(key));
+    QCOMPARE(m_viewer->navigation().cursorSlot(), cursor + halfWidths * W / 2 * cursorFollows);
+    QCOMPARE(child<QSlider>("zoom")->value(), zoom);
+    const int start = base == ScrollBase::Start ? 0 : base == ScrollBase::End ? 8640 - W + 1 : 4680;
+    QCOMPARE(child<QScrollBar>("scroll")->value(), start + halfWidths * W / 2);
+    QCOMPARE(m_viewer->navigation().scroll(), start + halfWidths * W / 2);
+    const int column = m_viewer->navigation().cursorColumn();
+    QVERIFY2(column >= 0 && column < W, qPrintable(QString::number(column)));   // always in sight
+}
+
+void TestTViewer::dragsPanAndCtrlWheelZoomsAroundThePointer()
+{
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    child<QSlider>("zoom")->setValue(4320);   // two slots a column
+    child<QScrollBar>("scroll")->setValue(3000);
+    auto *hum = child<QWidget>("hum");
+    const int cursor = m_viewer->navigation().cursorSlot();
+
+    // Shift with the left button, or the middle button, drags the day and
+    // leaves the cursor alone.
+    struct Drag
+    {
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers mods;
+        int dx, scroll;
+    };
+    for (const Drag &d : {Drag{Qt::LeftButton, Qt::ShiftModifier, -50, 3100},
+                          Drag{Qt::MiddleButton, Qt::NoModifier, 120, 2860}}) {
+        QTest::mousePress(hum, d.button, d.mods, QPoint(300, 20));
+        QMouseEvent move(QEvent::MouseMove, QPointF(300 + d.dx, 20), hum->mapToGlobal(QPointF(300 + d.dx, 20)),
+                         Qt::NoButton, d.button, d.mods);
+        QApplication::sendEvent(hum, &move);
+        QTest::mouseRelease(hum, d.button, d.mods, QPoint(300 + d.dx, 20));
+        QCOMPARE(child<QScrollBar>("scroll")->value(), d.scroll);
+        QCOMPARE(m_viewer->navigation().cursorSlot(), cursor);
+    }
+
+    // Ctrl+wheel over a chart: the slot under the pointer stays under it.
+    const QPointF at(200, 20);
+    for (int delta : {120, -240}) {
+        const long long under = m_viewer->navigation().map().slotAt(200);
+        const int zoom = m_viewer->navigation().zoom();
+        QWheelEvent e(at, hum->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(hum, &e);
+        QCOMPARE(child<QSlider>("zoom")->value(), zoom + delta);
+        QVERIFY(std::abs(m_viewer->navigation().map().slotAt(200) - under) <= 1);
+    }
+}
+
+void TestTViewer::aBoxDrawnWithCtrlZoomsToItsSlots_data()
+{
+    QTest::addColumn<int>("from");   // columns of the whole day's chart
+    QTest::addColumn<int>("to");
+    QTest::addColumn<bool>("zooms");
+    QTest::newRow("left to right") << 100 << 300 << true;
+    QTest::newRow("right to left") << 300 << 100 << true;
+    QTest::newRow("a slip of the hand") << 200 << 202 << false;
+    QTest::newRow("narrower than a slot a column: the most zoom") << 400 << 410 << true;
+}
+
+void TestTViewer::aBoxDrawnWithCtrlZoomsToItsSlots()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(bool, zooms);
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    auto *temp = child<QWidget>("temp");
+    const int W = temp->width();
+    const HorizontalMap whole = m_viewer->navigation().map();
+    const int cursor = m_viewer->navigation().cursorSlot();
+    const int first = int(whole.slotAt(std::min(from, to))), end = int(whole.slotAt(std::max(from, to)));
+
+    QTest::mousePress(temp, Qt::LeftButton, Qt::ControlModifier, QPoint(from, 30));
+    QMouseEvent move(QEvent::MouseMove, QPointF(to, 40), temp->mapToGlobal(QPointF(to, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(temp, &move);
+    QTest::mouseRelease(temp, Qt::LeftButton, Qt::ControlModifier, QPoint(to, 40));
+
+    QCOMPARE(m_viewer->navigation().cursorSlot(), cursor);   // the box is not a click
+    if (!zooms) {
+        QCOMPARE(child<QSlider>("zoom")->value(), W);
+        return;
+    }
+    const int expectedZoom = std::min(8640, int(std::lround(double(W) * 8640 / (end - first))));
+    QCOMPARE(child<QSlider>("zoom")->value(), expectedZoom);
+    QCOMPARE(child<QScrollBar>("scroll")->value(), first);
+    const statformat::SlotRange shown = m_viewer->visibleRange();
+    QCOMPARE(shown.first, first);
+    if (expectedZoom < 8640)
+        QVERIFY2(std::abs(shown.end - end) <= 2, qPrintable(QStringLiteral("%1 %2").arg(shown.end).arg(end)));
+    else
+        QVERIFY(shown.end >= end);   // the whole box and more at the most zoom
+}
+
+void TestTViewer::aLegendNamesTheSetPointAndTheMeasurementLines()
+{
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    auto colours = [](QWidget *w) {
+        const QImage img = w->grab().toImage();
+        QSet<QRgb> found;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                found.insert(img.pixel(x, y) & 0xFFFFFF);
+        return found;
+    };
+    const QRgb task = chartstyle::taskLine.rgb() & 0xFFFFFF, measured = chartstyle::measuredLine.rgb() & 0xFFFFFF;
+    for (const char *name : {"tempLegend", "humLegend"}) {
+        auto *legend = child<QWidget>(name);
+        QVERIFY2(legend && legend->isVisible(), name);
+        // On the caption bar, within the window.
+        QVERIFY(legend->mapTo(m_viewer.get(), QPoint(legend->width(), 0)).x() <= m_viewer->width());
+        auto *z = child<QToolButton>("Z");
+        z->setChecked(true);
+        QSet<QRgb> c = colours(legend);
+        QVERIFY(c.contains(task));
+        QVERIFY(c.contains(measured));
+        z->setChecked(false);   // the set point line is hidden: so is its name
+        c = colours(legend);
+        QVERIFY(!c.contains(task));
+        QVERIFY(c.contains(measured));
+    }
+}
+
+void TestTViewer::theSavesKeepToTheVisiblePartWhenAsked_data()
+{
+    QTest::addColumn<bool>("zoomed");   // to a slot a column, 13:00 at the left
+    QTest::addColumn<bool>("answer");   // to "only the visible part?"
+    QTest::addColumn<bool>("picture");  // else CSV
+    for (bool picture : {false, true}) {
+        const char *what = picture ? "picture" : "CSV";
+        QTest::addRow("%s, whole day shown: not asked", what) << false << true << picture;
+        QTest::addRow("%s, zoomed, visible part", what) << true << true << picture;
+        QTest::addRow("%s, zoomed, whole day asked for", what) << true << false << picture;
+    }
+}
+
+void TestTViewer::theSavesKeepToTheVisiblePartWhenAsked()
+{
+    QFETCH(bool, zoomed);
+    QFETCH(bool, answer);
+    QFETCH(bool, picture);
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+    child<QToolButton>("AA")->setChecked(!child<QToolButton>("AA")->isChecked());   // not the default
+    if (zoomed) {
+        child<QSlider>("zoom")->setValue(8640);
+        child<QScrollBar>("scroll")->setValue(4680);
+    }
+    const int W = child<QWidget>("temp")->width();
+    const statformat::SlotRange visible = m_viewer->visibleRange();
+    QCOMPARE(visible.first, zoomed ? 4680 : 0);
+    QCOMPARE(visible.end, zoomed ? 4680 + W : 8640);
+    m_operator.answer = answer;
+
+    const QString out = m_cache->filePath(picture ? QStringLiteral("saved.png") : QStringLiteral("saved.csv"));
+    m_viewer->setSaveFileChooser([&](const QString &, const QString &, const QString &, QString *) { return out; });
+    picture ? m_viewer->exportPngClick() : m_viewer->exportCsvClick();
+
+    QVERIFY2(m_operator.messages.isEmpty(), qPrintable(m_operator.messages.join(u'\n')));
+    QCOMPARE(m_operator.questions.size(), zoomed ? 1 : 0);
+    if (zoomed)
+        QVERIFY2(m_operator.questions.first().contains(QStringLiteral("13:00–")), qPrintable(m_operator.questions.first()));
+    const statformat::SlotRange expected = zoomed && answer ? visible : statformat::SlotRange{};
+    QFile saved(out);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    const DaySeries &series = m_viewer->document().series();
+    if (picture) {
+        const QString reference = m_cache->filePath(QStringLiteral("reference.png"));
+        QVERIFY(statexport::writePng(series, statexport::pictureTitle(m_viewer->document()),
+                                     statexport::defaultPictureSize, reference, nullptr,
+                                     {child<QToolButton>("Z")->isChecked(), child<QToolButton>("AA")->isChecked(),
+                                      expected}));
+        QFile r(reference);
+        QVERIFY(r.open(QIODevice::ReadOnly));
+        QVERIFY(bytes == r.readAll());
+    } else {
+        QCOMPARE(bytes, statexport::csv(series, csv::dialectOfFilter(csv::excelFilter()), QDate(2009, 3, 5), expected));
+        const QList<QByteArray> lines = bytes.trimmed().split('\n');
+        QVERIFY(lines.value(1).contains(zoomed && answer ? "05.03.2009 13:00:00" : "05.03.2009 00:00:00"));
+    }
 }
 
 void TestTViewer::theCursorBlinksOnTheScreenOnly()

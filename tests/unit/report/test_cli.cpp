@@ -16,6 +16,8 @@ private slots:
     void withoutOutputFilesTheCsvGoesToStandardOutput();
     void theDayExportWritesTheDialectAsked_data();
     void theDayExportWritesTheDialectAsked();
+    void aPartOfTheDayExportsJustItsRows_data();
+    void aPartOfTheDayExportsJustItsRows();
     void aToleranceGivenOnTheCommandLineIsUsedButNotSaved();
     void badUsageIsRefused_data();
     void badUsageIsRefused();
@@ -128,6 +130,58 @@ void TestReportCli::theDayExportWritesTheDialectAsked()
     QFile written(out), wanted(expected);
     QVERIFY(written.open(QIODevice::ReadOnly) && wanted.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), wanted.readAll());
+}
+
+void TestReportCli::aPartOfTheDayExportsJustItsRows_data()
+{
+    // The fixture's cabinet 2 has a row in every slot of the day; first and
+    // end are the slots expected (end excluded), or a refusal's reason.
+    QTest::addColumn<QStringList>("range");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("half an hour") << QStringList{"--from", "06:00", "--to", "06:30"} << 2160 << 2340 << QString();
+    QTest::newRow("from a time to the end") << QStringList{"--from", "23:00"} << 8280 << 8640 << QString();
+    QTest::newRow("up to a time") << QStringList{"--to", "00:01"} << 0 << 6 << QString();
+    QTest::newRow("the last minute") << QStringList{"--from", "23:59", "--to", "24:00"} << 8634 << 8640 << QString();
+    QTest::newRow("an empty range") << QStringList{"--from", "06:00", "--to", "06:00"} << 0 << 0
+                                    << "--from must come before --to";
+    QTest::newRow("a reversed range") << QStringList{"--from", "07:00", "--to", "06:00"} << 0 << 0
+                                      << "--from must come before --to";
+    for (const char *bad : {"6:00", "06:60", "24:01", "25:00", "06.00", "noon"})
+        QTest::addRow("a bad time %s", bad) << QStringList{"--to", bad} << 0 << 0 << "--to needs a time HH:MM";
+    QTest::newRow("with a picture") << QStringList{"--from", "06:00", "--png", "x.png"} << 0 << 0
+                                    << "--from and --to apply to --csv only";
+}
+
+void TestReportCli::aPartOfTheDayExportsJustItsRows()
+{
+    QFETCH(QStringList, range);
+    QFETCH(int, first);
+    QFETCH(int, end);
+    QFETCH(QString, reason);
+    const QString whole = m_dir.filePath(QStringLiteral("whole.csv"));
+    const QString part = m_dir.filePath(QStringLiteral("part.csv"));
+    QFile::remove(part);
+    const QStringList common{"--file", m_day, "--cabinet", "2", "--csv"};
+    const Run r = run(common + QStringList{part} + range, "export");
+    if (!reason.isEmpty()) {
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(reason), qPrintable(r.err));
+        QVERIFY(!QFile::exists(part));
+        return;
+    }
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(run(common + QStringList{whole}, "export").exitCode, 0);
+
+    auto lines = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().split('\n') : QList<QByteArray>();
+    };
+    const QList<QByteArray> all = lines(whole), got = lines(part);
+    QCOMPARE(all.size(), 1 + 8640);   // a row a slot, under the header
+    // The header, then the whole export's rows of the range and no others.
+    QCOMPARE(got, QList<QByteArray>{all.first()} + all.mid(1 + first, end - first));
 }
 
 // The field of the first cabinet's line in CSV text.
