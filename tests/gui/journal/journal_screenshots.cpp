@@ -18,21 +18,6 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
-namespace {
-
-class NoOperator : public OperatorUi
-{
-public:
-    void setStatus(const QString &) override {}
-    void setProgress(int, const QString &) override {}
-    void setBusy(bool) override {}
-    bool ask(const QString &, const QString &, Icon) override { return false; }
-    void message(const QString &, const QString &, Icon) override {}
-    void flashLog(const QString &) override {}
-};
-
-}  // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -40,7 +25,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     const QString url = dir.filePath(QStringLiteral("journal.sqlite"));
 
-    NoOperator ui;
+    ScriptedOperator ui;
     Link link(nullptr, ui);
     Collector collector(CollectorConfig::quiet());
     QObject::connect(&collector, &Collector::transmit, &link,

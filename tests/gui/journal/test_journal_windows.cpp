@@ -25,17 +25,6 @@
 
 namespace {
 
-class NoOperator : public OperatorUi
-{
-public:
-    void setStatus(const QString &) override {}
-    void setProgress(int, const QString &) override {}
-    void setBusy(bool) override {}
-    bool ask(const QString &, const QString &, Icon) override { return false; }
-    void message(const QString &, const QString &, Icon) override {}
-    void flashLog(const QString &) override {}
-};
-
 const qint64 base = QDateTime(QDate(2026, 12, 1), QTime(8, 0)).toMSecsSinceEpoch();
 qint64 minute(int m) { return base + qint64(m) * 60000; }
 
@@ -225,7 +214,7 @@ private Q_SLOTS:
     void aNewAlarmIsCountedInTheCaptionAndRecorded()
     {
         QTemporaryDir dir;
-        NoOperator ui;
+        ScriptedOperator ui;
         Link link(nullptr, ui);
         QMainWindow main;
         main.setWindowTitle(QStringLiteral("Программа"));
@@ -253,7 +242,7 @@ private Q_SLOTS:
 
     void panelShowsEveryCabinetInTheGridsColours()
     {
-        NoOperator ui;
+        ScriptedOperator ui;
         Link link(nullptr, ui);
         CabinetsPanel panel(link);
         panel.resize(9 * 90, 7 * 60);

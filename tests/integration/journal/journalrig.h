@@ -14,23 +14,12 @@
 #include <QTest>
 #include <memory>
 
-class SilentOperator : public OperatorUi
-{
-public:
-    void setStatus(const QString &) override {}
-    void setProgress(int, const QString &) override {}
-    void setBusy(bool) override {}
-    bool ask(const QString &, const QString &, Icon) override { return false; }
-    void message(const QString &, const QString &, Icon) override {}
-    void flashLog(const QString &) override {}
-};
-
 struct JournalRig
 {
     static constexpr qint64 firstDayMs = 1796083200000;   // 2026-12-01 00:00 UTC
     static constexpr qint64 silenceMs = 15000;
 
-    SilentOperator ui;
+    ScriptedOperator ui;
     Collector collector{CollectorConfig::quiet()};
     std::unique_ptr<Link> link;
     std::unique_ptr<JournalWriter> writer;
