@@ -70,9 +70,6 @@ int runExport(CliContext &context, const QStringList &args)
     }
     if (range.first >= range.end)
         return fail(QStringLiteral("export: --from must come before --to"), 2);
-    const bool partOfDay = range.first != 0 || range.end != statformat::slotsPerDay;
-    if (partOfDay && !png.isEmpty())
-        return fail(QStringLiteral("export: --from and --to apply to --csv only"), 2);
 
     QString message;
     if (!csv.isEmpty() && !statexport::exportCsv(file, cabinet, csv, &message, dialect, range))
@@ -80,7 +77,7 @@ int runExport(CliContext &context, const QStringList &args)
     if (!message.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(message));
     message.clear();
-    if (!png.isEmpty() && !statexport::exportPng(file, cabinet, png, size, &message))
+    if (!png.isEmpty() && !statexport::exportPng(file, cabinet, png, size, &message, {.range = range}))
         return fail(message);
     if (!message.isEmpty() && csv.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(message));
@@ -88,9 +85,9 @@ int runExport(CliContext &context, const QStringList &args)
 }
 
 const CliCommandRegistration registration(
-    {"export", "export --file PATH --cabinet N [--csv OUT [--csv-dialect excel] [--from HH:MM] [--to HH:MM]]\n"
-               "                        [--png OUT [--width W --height H]]\n"
-               "                        one cabinet's day (or the rows from --from up to --to) as CSV\n"
+    {"export", "export --file PATH --cabinet N [--csv OUT [--csv-dialect excel]]\n"
+               "                        [--png OUT [--width W --height H]] [--from HH:MM] [--to HH:MM]\n"
+               "                        one cabinet's day (or its part from --from up to --to) as CSV\n"
                "                        and/or as the viewer's charts",
      runExport,
      [](QCommandLineParser &parser) {
@@ -101,8 +98,8 @@ const CliCommandRegistration registration(
              {QStringLiteral("csv-dialect"),
               QStringLiteral("plain (commas, decimal point) or excel (semicolons, decimal comma, named columns)."),
               QStringLiteral("D"), QStringLiteral("plain")},
-             {QStringLiteral("from"), QStringLiteral("CSV rows from this time of day on."), QStringLiteral("HH:MM")},
-             {QStringLiteral("to"), QStringLiteral("CSV rows before this time of day (24:00 for the end)."),
+             {QStringLiteral("from"), QStringLiteral("CSV rows and picture from this time of day on."), QStringLiteral("HH:MM")},
+             {QStringLiteral("to"), QStringLiteral("CSV rows and picture up to this time of day (24:00 for the end)."),
               QStringLiteral("HH:MM")},
              {QStringLiteral("png"), QStringLiteral("Write the viewer's charts as a picture to OUT."),
               QStringLiteral("OUT")},

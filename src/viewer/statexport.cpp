@@ -163,11 +163,12 @@ QString pictureTitle(const StatDocument &doc)
     return QStringLiteral("%1\nШкаф %2\n%3").arg(doc.fileName()).arg(doc.currentCabinet()).arg(doc.dateText());
 }
 
-bool exportPng(const QString &statFile, int cabinet, const QString &outFile, QSize size, QString *message)
+bool exportPng(const QString &statFile, int cabinet, const QString &outFile, QSize size, QString *message,
+               const PictureOptions &options)
 {
     StatDocument doc;
     if (!openDay(statFile, cabinet, doc, message)
-        || !writePng(doc.series(), pictureTitle(doc), size, outFile, message))
+        || !writePng(doc.series(), pictureTitle(doc), size, outFile, message, options))
         return false;
     warnIfDamaged(doc, message);
     return true;

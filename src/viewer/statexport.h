@@ -51,7 +51,7 @@ constexpr QSize defaultPictureSize{1600, 900};
 
 // The picture needs a QGuiApplication (fonts); without one it fails.
 bool exportPng(const QString &statFile, int cabinet, const QString &outFile, QSize size,
-               QString *message);
+               QString *message, const PictureOptions &options = {});
 
 // File name, cabinet and date, as the pictures are titled.
 QString pictureTitle(const StatDocument &doc);

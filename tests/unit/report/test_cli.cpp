@@ -18,6 +18,7 @@ private slots:
     void theDayExportWritesTheDialectAsked();
     void aPartOfTheDayExportsJustItsRows_data();
     void aPartOfTheDayExportsJustItsRows();
+    void aPartOfTheDayIsDrawnAsTheWindowDrawsIt();
     void aToleranceGivenOnTheCommandLineIsUsedButNotSaved();
     void badUsageIsRefused_data();
     void badUsageIsRefused();
@@ -150,8 +151,6 @@ void TestReportCli::aPartOfTheDayExportsJustItsRows_data()
                                       << "--from must come before --to";
     for (const char *bad : {"6:00", "06:60", "24:01", "25:00", "06.00", "noon"})
         QTest::addRow("a bad time %s", bad) << QStringList{"--to", bad} << 0 << 0 << "--to needs a time HH:MM";
-    QTest::newRow("with a picture") << QStringList{"--from", "06:00", "--png", "x.png"} << 0 << 0
-                                    << "--from and --to apply to --csv only";
 }
 
 void TestReportCli::aPartOfTheDayExportsJustItsRows()
@@ -182,6 +181,38 @@ void TestReportCli::aPartOfTheDayExportsJustItsRows()
     QCOMPARE(all.size(), 1 + 8640);   // a row a slot, under the header
     // The header, then the whole export's rows of the range and no others.
     QCOMPARE(got, QList<QByteArray>{all.first()} + all.mid(1 + first, end - first));
+}
+
+// The picture of a part of the day is the one the window saves for that
+// visible range, not the whole day squeezed.
+void TestReportCli::aPartOfTheDayIsDrawnAsTheWindowDrawsIt()
+{
+    const QString part = m_dir.filePath(QStringLiteral("part.png"));
+    const QString whole = m_dir.filePath(QStringLiteral("whole.png"));
+    const QString expected = m_dir.filePath(QStringLiteral("expected.png"));
+    const QStringList common{"--file", m_day, "--cabinet", "2", "--width", "800", "--height", "600", "--png"};
+    Run r = run(common + QStringList{part, "--from", "06:00", "--to", "06:30"}, "export");
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(run(common + QStringList{whole}, "export").exitCode, 0);
+    QString message;
+    QVERIFY2(statexport::exportPng(m_day, 2, expected, QSize(800, 600), &message, {.range = {2160, 2340}}),
+             qPrintable(message));
+    const QImage got(part);
+    QCOMPARE(got.size(), QSize(800, 600));
+    QCOMPARE(got, QImage(expected));
+    QVERIFY(got != QImage(whole));
+
+    // A picture and a CSV in one run share the range.
+    const QString csv = m_dir.filePath(QStringLiteral("both.csv"));
+    QFile::remove(part);
+    r = run(common + QStringList{part, "--csv", csv, "--from", "23:59"}, "export");
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY2(statexport::exportPng(m_day, 2, expected, QSize(800, 600), &message, {.range = {8634, 8640}}),
+             qPrintable(message));
+    QCOMPARE(QImage(part), QImage(expected));
+    QFile c(csv);
+    QVERIFY(c.open(QIODevice::ReadOnly));
+    QCOMPARE(c.readAll().trimmed().split('\n').size(), 1 + 6);
 }
 
 // The field of the first cabinet's line in CSV text.
@@ -238,5 +269,5 @@ void TestReportCli::anUnreadableFileFailsWithItsReason()
     QVERIFY2(r.err.contains(QStringLiteral("notes.txt")), qPrintable(r.err));
 }
 
-QTEST_GUILESS_MAIN(TestReportCli)
+QTEST_MAIN(TestReportCli)   // the pictures need fonts
 #include "test_cli.moc"
