@@ -316,7 +316,7 @@ void paintBatchChart(QPainter &p, const QRect &rect, const Batch &main, const QS
         const int x1 = std::max(l.ruler.left(), xOfSlot(l.ruler, view, d * slotsPerDay));
         const int x2 = std::min(l.ruler.right(), xOfSlot(l.ruler, view, (d + 1) * slotsPerDay) - 1);
         const BatchDay &day = main.days.at(int(d));
-        if (!day.present()) {
+        if (!day.hasData()) {
             for (const QRect &panel : {l.temperature, l.humidity})
                 p.fillRect(QRect(QPoint(x1, panel.top() + 1), QPoint(x2, panel.bottom() - 1)),
                            QBrush(gapColour, Qt::BDiagPattern));

@@ -63,7 +63,7 @@ const QList<Column> &columns()
          }},
         {"file", QStringLiteral("Файл"), false, [](const Batch &, const BatchDay &d) { return d.fileName; }},
         {"status", QStringLiteral("Данные"), false,
-         [](const Batch &, const BatchDay &d) { return d.present() ? QStringLiteral("есть") : d.gapText(); }},
+         [](const Batch &, const BatchDay &d) { return d.hasData() ? QStringLiteral("есть") : d.gapText(); }},
         {"t_above_minutes", QStringLiteral("T выше,\nмин"), true,
          of([](const CabinetSummary &c) { return minutesText(c.temperature.aboveSlots); })},
         {"t_below_minutes", QStringLiteral("T ниже,\nмин"), true,
@@ -140,24 +140,26 @@ QString html(const Batch &batch)
 {
     QString out = QStringLiteral("<html><body style=\"font-family: sans-serif; font-size: 8pt\">"
                                  "<h3>Партия: %1</h3><p>Допуск: ±%2 °C, ±%3 %. Дни инкубации считаются с %4 %5:00.</p>"
-                                 "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\"><tr>")
+                                 "<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\"><tr>")
                       .arg(reportTitle(batch).toHtmlEscaped())
                       .arg(batch.tolerances.temperature)
                       .arg(batch.tolerances.humidity)
                       .arg(shortDate(batch.span.originDate))
                       .arg(batch.span.originHour, 2, 10, QLatin1Char('0'));
     for (const Column &c : columns())
-        out += QStringLiteral("<th>%1</th>").arg(c.title.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
+        out += QStringLiteral("<th style=\"white-space: nowrap\">%1</th>")
+                   .arg(c.title.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")));
     out += QStringLiteral("</tr>");
     for (const BatchDay &d : batch.days) {
         const bool bad = d.present()
                          && (d.summary.outOfToleranceSlots() > 0 || d.summary.alarmSlotsTotal() > 0);
-        out += d.present() ? (bad ? QStringLiteral("<tr style=\"background-color: #ffe4e1\">") : QStringLiteral("<tr>"))
+        out += d.hasData() ? (bad ? QStringLiteral("<tr style=\"background-color: #ffe4e1\">") : QStringLiteral("<tr>"))
                            : QStringLiteral("<tr style=\"background-color: #e0e0e0\">");
         for (const Column &c : columns())
             out += QStringLiteral("<td align=\"%1\"%2>%3</td>")
                        .arg(c.figure ? QStringLiteral("right") : QStringLiteral("left"),
-                            c.figure ? QString() : QStringLiteral(" nowrap"), cell(c, batch, d).toHtmlEscaped());
+                            c.figure ? QString() : QStringLiteral(" style=\"white-space: nowrap\""),
+                            cell(c, batch, d).toHtmlEscaped());
         out += QStringLiteral("</tr>");
     }
     out += QStringLiteral("</table></body></html>");
@@ -180,7 +182,9 @@ bool writePdf(const Batch &batch, const QString &outFile, QString *message)
         QPdfWriter writer(&out);
         writer.setTitle(reportTitle(batch));
         writer.setCreator(QStringLiteral("Incubator"));
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 8, 10, 8),
+        // No margins of the writer's own: the document keeps 2 cm all round
+        // for the page number, and the table needs the rest of the width.
+        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(0, 0, 0, 0),
                                          QPageLayout::Millimeter));
         QTextDocument document;
         document.setHtml(html(batch));

@@ -1,6 +1,7 @@
 #include "batch/batchseries.h"
 
 #include "report/summary.h"
+#include "report/summarytable.h"
 #include "viewer/cachefolder.h"
 #include "viewer/statfile.h"
 #include "viewer/statname.h"
@@ -16,7 +17,7 @@ QString BatchDay::gapText() const
 {
     switch (status) {
     case Status::Present:
-        return QString();
+        return report::coverageWord(summary.coverage());
     case Status::NoFile:
         return QStringLiteral("нет файла");
     case Status::Unreadable:
@@ -184,10 +185,10 @@ void findRuns(Batch &b)
     b.gaps.clear();
     for (int d = 0; d < b.days.size(); ++d) {
         const BatchDay &day = b.days.at(d);
-        if (day.present())
+        if (day.hasData())
             continue;
         if (!b.gaps.isEmpty() && b.gaps.last().lastDay == d - 1
-            && b.days.at(b.gaps.last().firstDay).status == day.status) {
+            && b.days.at(b.gaps.last().firstDay).gapText() == day.gapText()) {
             b.gaps.last().lastDay = d;
             continue;
         }

@@ -36,7 +36,10 @@ struct BatchDay
     int damagedRecords = 0;
 
     bool present() const { return status == Status::Present; }
-    // What the chart and the report write over a day without data.
+    // A day of the cabinet's file with at least one slot of data.
+    bool hasData() const { return present() && summary.dataSlots > 0; }
+    // What the chart and the report write over a day without data: why
+    // there is no file or no cabinet, or what the cabinet's day lacked.
     QString gapText() const;
 };
 

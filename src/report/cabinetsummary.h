@@ -34,10 +34,23 @@ struct ValueSummary
     bool operator==(const ValueSummary &) const = default;
 };
 
+// Whether a day had anything to measure against, and if not, why: a
+// cabinet standing empty has no task, one with a failed sensor or board has
+// no readings. Only a day with no slot of data at all is marked.
+enum class DayCoverage {
+    Data,               // at least one slot with data
+    NoTask,             // readings came, never both set points
+    NoReadings,         // both set points came, never both readings
+    NoTaskNoReadings,   // records without either
+    Apart,              // set points and readings, never in one slot
+};
+
 struct CabinetSummary
 {
     int cabinet = 0;
     int dataSlots = 0;
+    int taskSlots = 0;         // with both set points
+    int readingSlots = 0;      // with both readings
     ValueSummary temperature, humidity;
     std::array<int, alarmBitCount> alarmSlots{};
     std::array<int, alarmBitCount> alarmEpisodes{};
@@ -50,6 +63,7 @@ struct CabinetSummary
     int firstOutOfToleranceSlot = -1;   // temperature or humidity; -1: none
 
     int noDataSlots() const;
+    DayCoverage coverage() const;
     int outOfToleranceSlots() const;
     int alarmSlotsTotal() const;
     // Share of the slots with data, in percent; 0 without data.

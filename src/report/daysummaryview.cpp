@@ -129,10 +129,10 @@ DaySummaryView::DaySummaryView(QWidget *parent)
     column->addWidget(m_table, 1);
 
     auto *legend = new QHBoxLayout;
-    legend->addWidget(swatch(reportstyle::outOfTolerance, QStringLiteral("выход за допуск, минут"), this));
-    legend->addSpacing(12);
-    legend->addWidget(swatch(reportstyle::alarm, QStringLiteral("авария: минут (случаев)"), this));
-    legend->addSpacing(12);
+    for (const reportstyle::LegendEntry &entry : reportstyle::legend()) {
+        legend->addWidget(swatch(entry.color, entry.text, this));
+        legend->addSpacing(12);
+    }
     legend->addWidget(new QLabel(QStringLiteral("Двойной щелчок по строке открывает график шкафа "
                                                 "на первом выходе за допуск"), this));
     legend->addStretch(1);

@@ -83,6 +83,8 @@ public:
         m_summary.doorOpenings += starts & doorOpen;
         m_summary.turningMovements += (starts & motorMoving) >> 1;
 
+        m_summary.taskSlots += (v.tTask != 0) & (v.hTask != 0);
+        m_summary.readingSlots += (v.tMeas != 0) & (v.hMeas != 0);
         if (!((v.tTask != 0) & (v.hTask != 0) & (v.tMeas != 0) & (v.hMeas != 0)))
             return;
         ++m_summary.dataSlots;

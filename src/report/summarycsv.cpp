@@ -16,7 +16,7 @@ struct CsvColumn
     QByteArray name;   // plain dialect
     QString title;     // Excel dialect
     std::function<QString(const CabinetSummary &)> value;
-    bool number = true;
+    enum Kind { Number, TimeOfDay, Text } kind = Number;
 };
 
 QString count(int n)
@@ -89,7 +89,10 @@ QList<CsvColumn> buildColumns()
                 [](const CabinetSummary &c) {
                     return c.firstOutOfToleranceSlot >= 0 ? slotTime(c.firstOutOfToleranceSlot) : QString();
                 },
-                false};
+                CsvColumn::TimeOfDay};
+    // Last, so that readers of the earlier columns by position keep working.
+    columns += {"day_without_data", QStringLiteral("Весь день без данных"),
+                [](const CabinetSummary &c) { return coverageWord(c.coverage()); }, CsvColumn::Text};
     return columns;
 }
 
@@ -121,9 +124,9 @@ QByteArray csv(const DayReport &report, csv::Dialect dialect)
             row << csv::text(day);
         for (const CsvColumn &column : columns) {
             QString value = column.value(c);
-            if (excel && !column.number && !value.isEmpty() && !day.isEmpty())
+            if (excel && column.kind == CsvColumn::TimeOfDay && !value.isEmpty() && !day.isEmpty())
                 value = day + u' ' + value;
-            row << csv::Field{value, column.number};
+            row << csv::Field{value, column.kind == CsvColumn::Number};
         }
         out.row(row);
     }

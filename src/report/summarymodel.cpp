@@ -8,6 +8,27 @@
 
 using namespace report;
 
+namespace {
+
+// A day with no reading under a task is the worst there is: nothing shows
+// what the eggs went through. A cabinet standing empty without a task is
+// not a fault; its day ranks by its alarms like any other.
+int severity(const CabinetSummary &c)
+{
+    switch (c.coverage()) {
+    case DayCoverage::Data:
+    case DayCoverage::NoTask:
+        return c.outOfToleranceSlots() + c.alarmSlotsTotal();
+    case DayCoverage::NoReadings:
+    case DayCoverage::NoTaskNoReadings:
+    case DayCoverage::Apart:
+        break;
+    }
+    return std::numeric_limits<int>::max();
+}
+
+}  // namespace
+
 void SummaryModel::setReport(const DayReport &report)
 {
     beginResetModel();
@@ -50,6 +71,8 @@ QVariant SummaryModel::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (column.mark(c) == Mark::OutOfTolerance && c.firstOutOfToleranceSlot >= 0)
             return QStringLiteral("Первый выход за допуск в %1").arg(slotTime(c.firstOutOfToleranceSlot));
+        if (column.mark(c) == Mark::NoData)
+            return coverageSentence(c.coverage());
         return column.toolTip;
     case CabinetRole:
         return c.cabinet;
@@ -64,7 +87,7 @@ QVariant SummaryModel::data(const QModelIndex &index, int role) const
         return ok ? v : std::numeric_limits<double>::lowest();
     }
     case SeverityRole:
-        return c.outOfToleranceSlots() + c.alarmSlotsTotal();
+        return severity(c);
     default:
         return {};
     }

@@ -15,7 +15,7 @@ public:
         FirstOutOfToleranceSlotRole,       // -1 when the cabinet stayed within
         MarkRole,                          // report::Mark of the cell, as int
         SortRole,                          // the number the cell shows; lowest when empty
-        SeverityRole,                      // the row's minutes out of tolerance and in alarm, as slots
+        SeverityRole,                      // slots out of tolerance and in alarm; highest for a day without readings
     };
 
     using QAbstractTableModel::QAbstractTableModel;

@@ -231,13 +231,17 @@ private:
             m_p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, text);
             x = label.right() + h * 1.5;
         };
-        swatch(reportstyle::outOfTolerance, QStringLiteral("выход за допуск, минут"));
-        swatch(reportstyle::alarm, QStringLiteral("авария: минут (случаев)"));
-        m_p.drawText(QRectF(x, y, m_page.width() - x, h), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Т — температура, Вл. — влажность, Δ — среднее отклонение от задания; "
-                                    "проценты — от времени с данными"));
-        m_p.drawText(QRectF(0, y, m_page.width(), h), Qt::AlignRight | Qt::AlignVCenter,
-                     QStringLiteral("Лист %1 из %2").arg(page).arg(pages));
+        for (const reportstyle::LegendEntry &entry : reportstyle::legend())
+            swatch(entry.color, entry.text);
+        const QString sheet = QStringLiteral("Лист %1 из %2").arg(page).arg(pages);
+        m_p.drawText(QRectF(0, y, m_page.width(), h), Qt::AlignRight | Qt::AlignVCenter, sheet);
+        // The key to the titles takes what the legend and the sheet number
+        // leave, shortened rather than written over the number.
+        const double room = m_page.width() - x - metrics(m_p.font()).horizontalAdvance(sheet) - h * 1.5;
+        const QString key = QStringLiteral("Т — температура, Вл. — влажность, Δ — ср. отклонение от задания; "
+                                           "% — от времени с данными");
+        m_p.drawText(QRectF(x, y, std::max(0.0, room), h), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics(m_p.font()).elidedText(key, Qt::ElideRight, int(std::max(0.0, room))));
     }
 
     QPagedPaintDevice &m_device;

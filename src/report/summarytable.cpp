@@ -14,6 +14,11 @@ Mark noMark(const CabinetSummary &)
     return Mark::None;
 }
 
+Mark dayWithoutData(const CabinetSummary &c)
+{
+    return c.dataSlots ? Mark::None : Mark::NoData;
+}
+
 // A value measured over the slots with data: blank without data.
 Text measured(Get get, int decimals, bool signedValue = false)
 {
@@ -80,9 +85,12 @@ QList<TableColumn> buildColumns()
 {
     QList<TableColumn> columns{
         {QStringLiteral("Шкаф"), QStringLiteral("Номер шкафа; двойной щелчок открывает его график"),
-         [](const CabinetSummary &c) { return QString::number(c.cabinet); }, noMark},
+         [](const CabinetSummary &c) { return QString::number(c.cabinet); }, dayWithoutData},
         {QStringLiteral("Данные,\nмин"), QStringLiteral("Минут с заданием и измерениями температуры и влажности"),
-         [](const CabinetSummary &c) { return minutesText(c.dataSlots); }, noMark},
+         [](const CabinetSummary &c) {
+             return c.dataSlots ? minutesText(c.dataSlots) : coverageWord(c.coverage());
+         },
+         dayWithoutData},
         {QStringLiteral("Нет данных,\nмин"), QStringLiteral("Минут без задания или без измерений"),
          [](const CabinetSummary &c) { return minutesText(c.noDataSlots()); }, noMark},
     };
@@ -115,6 +123,40 @@ const QList<TableColumn> &tableColumns()
 {
     static const QList<TableColumn> columns = buildColumns();
     return columns;
+}
+
+QString coverageWord(DayCoverage coverage)
+{
+    switch (coverage) {
+    case DayCoverage::Data:
+        break;
+    case DayCoverage::NoTask:
+        return QStringLiteral("нет задания");
+    case DayCoverage::NoReadings:
+        return QStringLiteral("нет показаний");
+    case DayCoverage::NoTaskNoReadings:
+        return QStringLiteral("нет задания и показаний");
+    case DayCoverage::Apart:
+        return QStringLiteral("нет данных");
+    }
+    return QString();
+}
+
+QString coverageSentence(DayCoverage coverage)
+{
+    switch (coverage) {
+    case DayCoverage::Data:
+        break;
+    case DayCoverage::NoTask:
+        return QStringLiteral("Весь день без задания: показания есть, задание температуры и влажности не установлено");
+    case DayCoverage::NoReadings:
+        return QStringLiteral("Весь день без показаний: задание есть, измерений температуры и влажности нет");
+    case DayCoverage::NoTaskNoReadings:
+        return QStringLiteral("Весь день нет ни задания, ни показаний");
+    case DayCoverage::Apart:
+        return QStringLiteral("Весь день нет данных: задание и показания ни разу не пришли вместе");
+    }
+    return QString();
 }
 
 QString fixed(double value, int decimals)

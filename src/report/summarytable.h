@@ -9,7 +9,7 @@
 // one row per cabinet.
 namespace report {
 
-enum class Mark { None, OutOfTolerance, Alarm };
+enum class Mark { None, OutOfTolerance, Alarm, NoData };
 
 struct TableColumn
 {
@@ -20,6 +20,11 @@ struct TableColumn
 };
 
 const QList<TableColumn> &tableColumns();
+
+// A day without data in a word for a table cell ("нет показаний"), and in
+// a sentence that says what it means; both empty for a day with data.
+QString coverageWord(DayCoverage coverage);
+QString coverageSentence(DayCoverage coverage);
 
 // A fixed-point number that never reads "-0.0".
 QString fixed(double value, int decimals);

@@ -32,14 +32,22 @@ QList<ReadoutLine> readoutLines(const DaySeries &s, int slot, const QString &dat
     const QString control = QStringLiteral("Контроль аварий: ") + (state(9) ? QStringLiteral("да") : QStringLiteral("нет"));
 
     QList<ReadoutLine> lines{{16, dateText}, {32, slotTimeText(slot)}};
-    if (s.tTask[i] == 0 || s.hTask[i] == 0) {
+    const bool anything = s.tTask[i] != 0 || s.hTask[i] != 0 || s.tMeas[i] != 0 || s.hMeas[i] != 0 || st || al;
+    if (!anything) {
         lines.append({64, QStringLiteral("Нет данных")});
         lines.append({272, control});
         return lines;
     }
-    const char *tempFormat = autoScale ? "%2.1f°C / %2.1f°C" : "%2.1f°C / %2.3f°C";
-    lines.append({48, QStringLiteral("Темп.: ") + QString::asprintf(tempFormat, double(s.tTask[i]), double(s.tMeas[i]))});
-    lines.append({64, QStringLiteral("Вл.: ") + QString::asprintf("%3.0f%% / %3.1f%%", double(s.hTask[i]), double(s.hMeas[i]))});
+    // A missing set point or reading is not a value of 0: it reads "нет",
+    // and a line under the others says which of the two the slot lacks (a
+    // cabinet without a task and a sensor that sent nothing are different).
+    auto value = [](float v, const char *format) {
+        return v != 0 ? QString::asprintf(format, double(v)) : QStringLiteral("нет");
+    };
+    lines.append({48, QStringLiteral("Темп.: ") + value(s.tTask[i], "%2.1f°C") + QStringLiteral(" / ")
+                          + value(s.tMeas[i], autoScale ? "%2.1f°C" : "%2.3f°C")});
+    lines.append({64, QStringLiteral("Вл.: ") + value(s.hTask[i], "%3.0f%%") + QStringLiteral(" / ")
+                          + value(s.hMeas[i], "%3.1f%%")});
     const char16_t *closed = u"замкнут", *open = u"разомкнут";
     lines.append({80, flagged(QStringLiteral("К-45°: "), state(3), closed, open, alarm(3))});
     lines.append({96, flagged(QStringLiteral("К 0°: "), state(4), closed, open, alarm(4))});
@@ -57,6 +65,12 @@ QList<ReadoutLine> readoutLines(const DaySeries &s, int slot, const QString &dat
     lines.append({240, QStringLiteral("~220В: ") + (alarm(9) ? QStringLiteral("нет") : QStringLiteral("есть"))});
     lines.append({256, QStringLiteral("Датчик: ") + (alarm(10) ? QStringLiteral("авария") : QStringLiteral("есть"))});
     lines.append({272, control});
+    const bool noTask = s.tTask[i] == 0 || s.hTask[i] == 0;
+    const bool noReadings = s.tMeas[i] == 0 || s.hMeas[i] == 0;
+    if (noTask || noReadings)
+        lines.append({288, noTask && noReadings ? QStringLiteral("Нет задания и показаний")
+                           : noTask            ? QStringLiteral("Нет задания")
+                                               : QStringLiteral("Нет показаний")});
     return lines;
 }
 

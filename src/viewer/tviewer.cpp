@@ -190,6 +190,7 @@ void TViewer::buildWindow()
     m_hum = new ChartView([this]() -> const QImage & { return picture(ChartPictures::Humidity); });
     m_st = new ChartView([this]() -> const QImage & { return picture(ChartPictures::State); });
     m_temp->setObjectName(QStringLiteral("temp"));
+    m_coverageNotice = DayCoverageMarks::createNotice(m_temp);
     m_hum->setObjectName(QStringLiteral("hum"));
     m_st->setObjectName(QStringLiteral("st"));
     m_area->setWidgets(m_ruler, m_ty, m_temp, m_hy, m_hum, m_st);
@@ -314,6 +315,7 @@ bool TViewer::loadClick()
         return false;
     }
 
+    m_coverage.read(m_doc.file());
     fillTabs();
     m_nav.resetForLoad(m_area->chartWidth());
     afterBuild();
@@ -333,6 +335,7 @@ void TViewer::fillTabs()
         m_tabs->removeTab(0);
     for (int cabinet : m_doc.tabs())
         m_tabs->addTab(QString::number(cabinet));
+    m_coverage.markTabs(m_tabs);
     if (m_doc.currentTab() >= 0)
         m_tabs->setCurrentIndex(m_doc.currentTab());
 }
@@ -346,6 +349,7 @@ void TViewer::tabsChange()
 void TViewer::afterBuild()
 {
     m_nav.afterBuild();
+    m_coverage.showNotice(m_coverageNotice, m_doc.currentCabinet());
     if (m_doc.loaded())
         m_pictures.useDayRanges(m_doc.series());
     m_pictures.invalidateAll();

@@ -37,7 +37,10 @@ int main(int argc, char **argv)
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Output file or folder."),
                                  QStringLiteral("path"));
     const QCommandLineOption noGaps(QStringLiteral("no-gaps"), QStringLiteral("Record every slot of every cabinet."));
-    parser.addOptions({date, cabinets, seed, out, noGaps});
+    const QCommandLineOption blind(QStringLiteral("blind"),
+                                   QStringLiteral("Cabinets whose sensors send no reading all day, e.g. 4,9."),
+                                   QStringLiteral("list"));
+    parser.addOptions({date, cabinets, seed, out, noGaps, blind});
     parser.process(app);
     if (!parser.positionalArguments().isEmpty())
         return fail(QStringLiteral("unexpected argument \"%1\"").arg(parser.positionalArguments().first()));
@@ -54,6 +57,8 @@ int main(int argc, char **argv)
     if (!ok)
         return fail(QStringLiteral("bad seed \"%1\"").arg(parser.value(seed)));
     options.gaps = !parser.isSet(noGaps);
+    if (parser.isSet(blind) && !statgen::parseCabinets(parser.value(blind), &options.blind, &error))
+        return fail(error);
 
     QString path = parser.value(out);
     if (path.isEmpty() || QFileInfo(path).isDir() || path.endsWith(QLatin1Char('/')))

@@ -54,6 +54,7 @@ struct Cabinet
     int dayChangeSlot = 0;
     int turnMinute = 0;
     bool idle = false;        // empty cabinet without a task
+    bool blind = false;       // no readings: both sensors lost
     bool monitored = true;    // alarm control
     double t = 37.5, h = 55;
     bool heater = false, cooler = false, humidifier = false;
@@ -266,6 +267,7 @@ QByteArray generateDay(const Options &options)
         c.dayChangeSlot = r.below(slotsPerDay);
         c.turnMinute = r.below(60);
         c.idle = r.chance(0.05);
+        c.blind = options.blind.contains(n);
         c.monitored = !r.chance(0.1);
         c.t = c.tempSet(0) + 0.05 * r.gauss();
         c.h = c.humSet(0) + r.gauss();
@@ -289,7 +291,9 @@ QByteArray generateDay(const Options &options)
         present.clear();
         for (size_t i = 0; i < cabinets.size(); ++i) {
             // Cabinets keep running while the collector records nothing.
-            const Block b = simulateSlot(cabinets[i], slot, mainsOut);
+            Block b = simulateSlot(cabinets[i], slot, mainsOut);
+            if (cabinets[i].blind)
+                b.tCount = b.hCount = 0, b.tSum = b.hSum = 0;
             if (!inAny(cabinets[i].offline, slot)) {
                 blocks[present.size()] = b;
                 present.push_back(uint8_t(cabinets[i].number));

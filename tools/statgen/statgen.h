@@ -19,6 +19,7 @@ struct Options
     QList<int> cabinets;     // 1..63, each once
     uint32_t seed = 1;
     bool gaps = true;        // periods without records
+    QList<int> blind;        // cabinets whose sensors send nothing all day
 };
 
 // The whole file image: one record per ten-second slot that is not in a gap.

@@ -2,7 +2,7 @@
 //   batch_screenshots [output folder]   (default: screenshots/)
 // Run it headless with QT_QPA_PLATFORM=offscreen. Cabinets 12 and 13 over
 // two placements of cabinet 12's task, 5 January and 1 February 2026, the
-// day file of 9 February missing.
+// day file of 9 February missing, cabinet 12 without readings on the 12th.
 #include "batch/batchchartwidget.h"
 #include "batch/batchreport.h"
 #include "batch/batchseries.h"
@@ -32,6 +32,8 @@ int main(int argc, char **argv)
             continue;
         options.date = d;
         options.seed = uint32_t(d.toJulianDay());
+        // Cabinet 12's sensors send nothing on 12 February.
+        options.blind = d == QDate(2026, 2, 12) ? QList<int>{12} : QList<int>{};
         QSaveFile f(cache.filePath(statgen::dayFileName(d)));
         if (!f.open(QIODevice::WriteOnly) || f.write(statgen::generateDay(options)) < 0 || !f.commit())
             return 1;

@@ -1,7 +1,7 @@
 // Shows the day's summary of a generated day and saves what it looks like:
 //   report_screenshots [output folder]   (default: screenshots/)
-// writes summary-view.png, summary-opened-cabinet.png, summary.pdf and
-// summary.csv. Run it headless with QT_QPA_PLATFORM=offscreen; turn the PDF
+// writes summary-view.png, summary-opened-cabinet.png,
+// viewer-cabinet-without-readings.png, summary.pdf and summary.csv. Run it headless with QT_QPA_PLATFORM=offscreen; turn the PDF
 // into a picture with pdftoppm.
 #include "report/daysummaryview.h"
 #include "report/summarymodel.h"
@@ -32,6 +32,7 @@ int main(int argc, char **argv)
     statgen::parseCabinets(QStringLiteral("1-63"), &options.cabinets, nullptr);
     options.seed = 5;
     options.date = QDate(2009, 3, 5);
+    options.blind = {4};   // a cabinet without readings all day, marked in the table
     {
         QSaveFile f(cache.filePath(statgen::dayFileName(options.date)));
         if (!f.open(QIODevice::WriteOnly) || f.write(statgen::generateDay(options)) < 0 || !f.commit())
@@ -55,6 +56,11 @@ int main(int argc, char **argv)
     QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(row).center());
     QTest::qWait(500);
     ok = screenshots::save(viewer, outDir + QStringLiteral("/summary-opened-cabinet.png")) && ok;
+
+    // Cabinet 4's day in the viewer, with the notice over its empty charts.
+    viewer.showCabinetAt(4, -1);
+    QTest::qWait(300);
+    ok = screenshots::save(viewer, outDir + QStringLiteral("/viewer-cabinet-without-readings.png")) && ok;
 
     ok = view->savePdf(outDir + QStringLiteral("/summary.pdf")) && ok;
     ok = view->saveCsv(outDir + QStringLiteral("/summary.csv")) && ok;

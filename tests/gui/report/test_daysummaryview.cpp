@@ -12,6 +12,7 @@
 #include "viewer/tviewer.h"
 
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSettings>
@@ -34,6 +35,7 @@ private slots:
     void aDoubleClickAsksForTheCabinetsFirstOutOfToleranceSlot();
     void theTableOpensWorstFirstAndSortsByTheColumnClicked_data();
     void theTableOpensWorstFirstAndSortsByTheColumnClicked();
+    void cabinetsWithoutDataAllDayAreMarkedWithTheReason();
     void changingAToleranceRecountsAndIsSaved();
     void printingWritesTheSummaryPage();
     void theViewersButtonOpensTheSummaryOfTheLoadedFile();
@@ -218,6 +220,87 @@ void TestDaySummaryView::theTableOpensWorstFirstAndSortsByTheColumnClicked()
     doubleClick(table, table->model()->index(0, 1));
     QCOMPARE(asked.size(), 1);
     QCOMPARE(asked.at(0).at(0).toInt(), cabinets.first());
+}
+
+// 7 March: cabinets 2 and 5 as on the 5th; 8 has its task but no readings
+// (its board lost both sensors), 9 readings but no task (standing empty).
+static QByteArray dayWithSilentCabinets()
+{
+    DayFileBuilder f;
+    for (int slot = 0; slot < 8640; slot += 6) {
+        TestBlock blind = steady(8);
+        blind.tCount = blind.hCount = 0;
+        TestBlock empty = steady(9, 24.0f, 40.0f);
+        empty.tSet = empty.hSet = 0;
+        empty.states = 0x0200;
+        TestBlock warm = steady(5);
+        if (slot >= 5000 && slot < 5060)
+            warm.tSum = 38.0f;
+        f.record(timeOfSlot(slot), {steady(2), warm, blind, empty});
+    }
+    return f.bytes;
+}
+
+void TestDaySummaryView::cabinetsWithoutDataAllDayAreMarkedWithTheReason()
+{
+    DayFileBuilder seven;
+    seven.bytes = dayWithSilentCabinets();
+    QVERIFY(seven.save(m_cache->filePath(QStringLiteral("09-03-07.INC"))));
+    m_viewer->openFile(QStringLiteral("09-03-07.INC"));
+    QVERIFY(QTest::qWaitForWindowExposed(m_viewer.get()));
+
+    // The table: the reason in place of the minutes of data, the cabinet's
+    // number marked, the sentence in the tool tip; a cabinet that had no
+    // readings under its task on top, an empty one ranked by its alarms.
+    viewerChild<QToolButton>("summary")->click();
+    DaySummaryView *view = m_viewer->summaryView();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    struct Expected
+    {
+        int cabinet;
+        QString word;
+        QString sentence;
+    };
+    for (const Expected &e : {Expected{8, "нет показаний", "Весь день без показаний"},
+                              Expected{9, "нет задания", "Весь день без задания"}}) {
+        QCOMPARE(cell(*view, e.cabinet, 1).data().toString(), e.word);
+        for (int column : {0, 1}) {
+            QCOMPARE(cell(*view, e.cabinet, column).data(SummaryModel::MarkRole).toInt(), int(report::Mark::NoData));
+            QCOMPARE(cell(*view, e.cabinet, column).data(Qt::BackgroundRole).value<QColor>(), reportstyle::noData);
+            QVERIFY(cell(*view, e.cabinet, column).data(Qt::ToolTipRole).toString().startsWith(e.sentence));
+        }
+    }
+    QCOMPARE(cell(*view, 2, 1).data().toString(), QStringLiteral("240.0"));   // a record a minute
+    QCOMPARE(cell(*view, 2, 0).data(SummaryModel::MarkRole).toInt(), int(report::Mark::None));
+    auto *table = view->findChild<QTableView *>(QStringLiteral("summaryTable"));
+    QList<int> order;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        order << table->model()->index(row, 0).data(SummaryModel::CabinetRole).toInt();
+    QCOMPARE(order, (QList<int>{8, 5, 2, 9}));
+    view->close();
+
+    // The viewer: those two tabs greyed with the reason, the number kept as
+    // the caption; the notice over the charts while one of them is current.
+    auto *tabs = viewerChild<QTabBar>("tabs");
+    auto *notice = viewerChild<QLabel>("coverageNotice");
+    QVERIFY(notice);
+    const QColor grey = tabs->palette().color(QPalette::Disabled, QPalette::WindowText);
+    for (int i = 0; i < tabs->count(); ++i) {
+        const int cabinet = tabs->tabText(i).toInt();
+        const bool silent = cabinet == 8 || cabinet == 9;
+        QCOMPARE(tabs->tabTextColor(i) == grey, silent);
+        QCOMPARE(tabs->tabToolTip(i).isEmpty(), !silent);
+        tabs->setCurrentIndex(i);
+        QCOMPARE(m_viewer->document().currentCabinet(), cabinet);
+        QCOMPARE(notice->isVisible(), silent);
+        if (silent)
+            QVERIFY(notice->text().startsWith(QStringLiteral("Шкаф %1. Весь день без").arg(cabinet)));
+    }
+    // Another day without such cabinets takes the notice away.
+    tabs->setCurrentIndex(tabs->count() - 1);
+    QVERIFY(notice->isVisible());
+    m_viewer->openFile(QStringLiteral("09-03-05.INC"));
+    QVERIFY(!notice->isVisible());
 }
 
 void TestDaySummaryView::changingAToleranceRecountsAndIsSaved()

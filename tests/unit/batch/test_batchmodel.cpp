@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "batch/batchreport.h"
 #include "batch/batchseries.h"
 #include "batchfixture.h"
 #include "link/cp1251.h"
@@ -60,6 +61,7 @@ private slots:
     void runsGoOnAcrossMidnightBetweenPresentDays();
     void eachDaysSummaryEqualsTheDailySummaryOfItsFile();
     void missingDaysInARowAreOneGapAndACabinetAbsentFromItsFileIsAnother();
+    void aDayOfTheCabinetWithoutDataIsAGapNamedByWhatItLacked();
     void dayOfIncubationCountsFromThePlacementsHour_data();
     void dayOfIncubationCountsFromThePlacementsHour();
     void placementsAreReadFromTheCabinetsTaskAsTheEditorLaysThemOut();
@@ -164,6 +166,41 @@ void TestBatchModel::missingDaysInARowAreOneGapAndACabinetAbsentFromItsFileIsAno
     QCOMPARE(b13.gaps.at(1).text, QStringLiteral("02.02.2026: нет данных шкафа"));
     QVERIFY(b13.temperatureOut.isEmpty());
     QVERIFY(b13.alarms.isEmpty());
+}
+
+// A cabinet in its files but without a slot of data is no better for the
+// batch than a missing file: the days are gaps, named for what they lacked.
+void TestBatchModel::aDayOfTheCabinetWithoutDataIsAGapNamedByWhatItLacked()
+{
+    QTemporaryDir cache;
+    TestBlock blind = block(12), empty = block(12);
+    blind.tCount = blind.hCount = 0;
+    empty.tSet = empty.hSet = 0;
+    const QList<QPair<QDate, TestBlock>> days{{QDate(2026, 2, 3), block(12)}, {QDate(2026, 2, 4), blind},
+                                              {QDate(2026, 2, 5), blind}, {QDate(2026, 2, 6), empty}};
+    for (const auto &[date, b] : days) {
+        DayFileBuilder f;
+        f.record(slotTime(0), {b}).record(slotTime(1), {b});
+        QVERIFY(saveDay(cache, date, f));
+    }
+    const Batch b = loadFrom(cache, 12, BatchSpan::ofDates(QDate(2026, 2, 3), QDate(2026, 2, 6)));
+    QVERIFY(b.days.at(0).hasData());
+    for (int d = 1; d < 4; ++d) {
+        QCOMPARE(b.days.at(d).status, BatchDay::Status::Present);
+        QVERIFY(!b.days.at(d).hasData());
+    }
+    QCOMPARE(b.gaps.size(), 2);
+    QCOMPARE(b.gaps.at(0).text, QStringLiteral("04.02.2026 – 05.02.2026: нет показаний"));
+    QCOMPARE(b.gaps.at(1).text, QStringLiteral("06.02.2026: нет задания"));
+
+    // The report's data column says the same.
+    const QList<QByteArray> rows = batch::csv(b).trimmed().split('\n');
+    const int status = int(rows.first().split(',').indexOf("status"));
+    QVERIFY(status >= 0);
+    QStringList said;
+    for (const QByteArray &row : rows.mid(1))
+        said << QString::fromUtf8(row.split(',').value(status));
+    QCOMPARE(said, (QStringList{"есть", "нет показаний", "нет показаний", "нет задания"}));
 }
 
 void TestBatchModel::dayOfIncubationCountsFromThePlacementsHour_data()

@@ -86,7 +86,7 @@ static QMap<QString, QString> csvRow(const QByteArray &csv, int cabinet)
             continue;
         QMap<QString, QString> row;
         for (int i = 0; i < names.size() && i < fields.size(); ++i)
-            row.insert(QString::fromLatin1(names[i]), QString::fromLatin1(fields[i]));
+            row.insert(QString::fromLatin1(names[i]), QString::fromUtf8(fields[i]));
         return row;
     }
     return {};
@@ -115,6 +115,8 @@ void TestOutput::theCsvHasAHeaderAndOneLinePerCabinet()
                              "door_minutes", "heater_percent", "h_above_minutes", "alarm_heater_minutes",
                              "alarm_heater_episodes", "turning_movements"})
         QVERIFY2(header.contains(name), name);
+    // Added columns go last, so readers that count columns keep working.
+    QCOMPARE(header.last(), "day_without_data");
     for (const QByteArray &line : lines)
         QCOMPARE(line.count(','), header.size() - 1);
     QVERIFY(lines[1].startsWith("3,"));
@@ -153,6 +155,9 @@ void TestOutput::aCabinetWithoutDataHasEmptyMeasuredFields()
     QCOMPARE(row.value("heater_percent"), QString());
     QCOMPARE(row.value("t_above_minutes"), "0.0");
     QCOMPARE(row.value("first_out_of_tolerance"), QString());
+    // Only where the whole day lacks data: here the temperature set point.
+    QCOMPARE(row.value("day_without_data"), QStringLiteral("нет задания"));
+    QCOMPARE(csvRow(report::csv(reportOf(twoCabinets())), 3).value("day_without_data"), QString());
 }
 
 // Read as a Russian Excel reads it, the Excel file holds the plain file's
@@ -178,6 +183,8 @@ void TestOutput::theExcelDialectHoldsTheSameFiguresAsThePlainOne()
             const QString cell = e[i + 1];
             if (names[i] == "first_out_of_tolerance") {
                 QCOMPARE(cell, p[i].isEmpty() ? QString() : QStringLiteral("05.03.2009 ") + QString::fromLatin1(p[i]));
+            } else if (names[i] == "day_without_data") {
+                QCOMPARE(cell, QString::fromUtf8(p[i]));
             } else if (p[i].isEmpty()) {
                 QCOMPARE(cell, QString());
             } else {

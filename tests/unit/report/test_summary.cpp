@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "statgen.h"
+#include "report/summarytable.h"
 #include "summaryfixture.h"
 #include "viewer/statformat.h"
 
@@ -9,6 +10,7 @@
 Q_DECLARE_METATYPE(TestBlock)
 
 using report::CabinetSummary;
+using report::DayCoverage;
 using report::Tolerances;
 
 // The figures of one cabinet's day on hand-built files with known answers.
@@ -30,6 +32,8 @@ private slots:
     void motorStartsCountTurningMovements();
     void aSlotHasDataOnlyWithBothSetPointsAndBothReadings_data();
     void aSlotHasDataOnlyWithBothSetPointsAndBothReadings();
+    void aDayWithoutDataSaysWhatItLacked_data();
+    void aDayWithoutDataSaysWhatItLacked();
     void aGapWithoutRecordsIsTimeWithoutData();
     void laterRecordsOfASlotOverwriteAsInTheDayModel();
     void recordsRunningBackwardsInTimeStillMatchTheDayModel();
@@ -303,6 +307,45 @@ void TestSummary::aSlotHasDataOnlyWithBothSetPointsAndBothReadings()
     const CabinetSummary s = summaryOf(f.bytes, 1);
     QCOMPARE(s.dataSlots, dataSlots);
     QCOMPARE(s.noDataSlots(), 8640 - dataSlots);
+}
+
+void TestSummary::aDayWithoutDataSaysWhatItLacked_data()
+{
+    // Two records of cabinet 1, at 00:16:40 and 00:33:20.
+    QTest::addColumn<TestBlock>("first");
+    QTest::addColumn<TestBlock>("second");
+    QTest::addColumn<int>("coverage");
+    TestBlock noTask = steady(1), noReadings = steady(1), noHumidityTask = steady(1), deadHumidity = steady(1),
+              statesOnly = steady(1);
+    noTask.tSet = noTask.hSet = 0;
+    noReadings.tCount = noReadings.hCount = 0;
+    noHumidityTask.hSet = 0;
+    deadHumidity.hCount = 0;
+    statesOnly.tSet = statesOnly.hSet = 0;
+    statesOnly.tCount = statesOnly.hCount = 0;
+    statesOnly.states = 0x0200;
+    QTest::newRow("data in one slot is enough") << steady(1) << noTask << int(DayCoverage::Data);
+    QTest::newRow("readings without a task") << noTask << noTask << int(DayCoverage::NoTask);
+    QTest::newRow("a temperature set point alone is no task")
+        << noHumidityTask << noHumidityTask << int(DayCoverage::NoTask);
+    QTest::newRow("a task without readings") << noReadings << noReadings << int(DayCoverage::NoReadings);
+    QTest::newRow("a dead humidity sensor") << deadHumidity << deadHumidity << int(DayCoverage::NoReadings);
+    QTest::newRow("states alone") << statesOnly << statesOnly << int(DayCoverage::NoTaskNoReadings);
+    QTest::newRow("task and readings never together") << noTask << noReadings << int(DayCoverage::Apart);
+}
+
+void TestSummary::aDayWithoutDataSaysWhatItLacked()
+{
+    QFETCH(TestBlock, first);
+    QFETCH(TestBlock, second);
+    QFETCH(int, coverage);
+    DayFileBuilder f;
+    f.record(timeOfSlot(100), {first});
+    f.record(timeOfSlot(200), {second});
+    const CabinetSummary s = summaryOf(f.bytes, 1);
+    QCOMPARE(int(s.coverage()), coverage);
+    // The table and the CSV say it in a word only for a day without data.
+    QCOMPARE(report::coverageWord(s.coverage()).isEmpty(), s.dataSlots > 0);
 }
 
 void TestSummary::aGapWithoutRecordsIsTimeWithoutData()

@@ -13,8 +13,9 @@ private slots:
     void withoutADayTheReadoutHasTheDateAndNoData();
     void theTimeReadsHoursMinutesAndTensOfSeconds_data();
     void theTimeReadsHoursMinutesAndTensOfSeconds();
-    void aSlotWithoutSetPointsSaysNoData_data();
-    void aSlotWithoutSetPointsSaysNoData();
+    void aSlotWithNothingSaysNoData();
+    void aMissingSetPointOrReadingIsNamed_data();
+    void aMissingSetPointOrReadingIsNamed();
     void allClearReadsEveryLineInPlace();
     void eachStateAndAlarmChangesItsLine_data();
     void eachStateAndAlarmChangesItsLine();
@@ -62,35 +63,63 @@ void TestReadout::theTimeReadsHoursMinutesAndTensOfSeconds()
     QCOMPARE(lineAt(readoutLines(s, slot, QStringLiteral("5.03.2009 г., четверг"), true), 32), text);
 }
 
-void TestReadout::aSlotWithoutSetPointsSaysNoData_data()
+void TestReadout::aSlotWithNothingSaysNoData()
 {
-    QTest::addColumn<float>("tTask");
-    QTest::addColumn<float>("hTask");
-    QTest::addColumn<quint16>("states");
-    QTest::addColumn<QString>("control");
-    QTest::newRow("no temperature set point") << 0.0f << 55.0f << quint16(0x0200) << QStringLiteral("Контроль аварий: да");
-    QTest::newRow("no humidity set point") << 37.8f << 0.0f << quint16(0) << QStringLiteral("Контроль аварий: нет");
-    QTest::newRow("nothing at all") << 0.0f << 0.0f << quint16(0xFDFF) << QStringLiteral("Контроль аварий: нет");
-}
-
-void TestReadout::aSlotWithoutSetPointsSaysNoData()
-{
-    QFETCH(float, tTask);
-    QFETCH(float, hTask);
-    QFETCH(quint16, states);
-    QFETCH(QString, control);
     DaySeries s;
-    s.tTask[10] = tTask;
-    s.hTask[10] = hTask;
-    s.tMeas[10] = 37.0f;
-    s.hMeas[10] = 50.0f;
-    s.stateBits[10] = states;
     const QList<ReadoutLine> lines = readoutLines(s, 10, QStringLiteral("день"), true);
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lineAt(lines, 16), QStringLiteral("день"));
     QCOMPARE(lineAt(lines, 32), QStringLiteral("Время: 00:01:40"));
     QCOMPARE(lineAt(lines, 64), QStringLiteral("Нет данных"));
-    QCOMPARE(lineAt(lines, 272), control);
+    QCOMPARE(lineAt(lines, 272), QStringLiteral("Контроль аварий: нет"));
+}
+
+void TestReadout::aMissingSetPointOrReadingIsNamed_data()
+{
+    QTest::addColumn<float>("tTask");
+    QTest::addColumn<float>("tMeas");
+    QTest::addColumn<float>("hTask");
+    QTest::addColumn<float>("hMeas");
+    QTest::addColumn<QString>("temperature");
+    QTest::addColumn<QString>("humidity");
+    QTest::addColumn<QString>("lacking");   // the line under the others
+    QTest::newRow("no task, readings") << 0.0f << 37.25f << 0.0f << 50.0f << "Темп.: нет / 37.3°C"
+                                       << "Вл.: нет / 50.0%" << "Нет задания";
+    QTest::newRow("no humidity set point") << 37.8f << 37.25f << 0.0f << 50.0f << "Темп.: 37.8°C / 37.3°C"
+                                           << "Вл.: нет / 50.0%" << "Нет задания";
+    QTest::newRow("a task, no readings") << 37.8f << 0.0f << 55.0f << 0.0f << "Темп.: 37.8°C / нет"
+                                         << "Вл.:  55% / нет" << "Нет показаний";
+    QTest::newRow("no humidity reading") << 37.8f << 37.25f << 55.0f << 0.0f << "Темп.: 37.8°C / 37.3°C"
+                                         << "Вл.:  55% / нет" << "Нет показаний";
+    QTest::newRow("only a temperature reading") << 0.0f << 37.25f << 0.0f << 0.0f << "Темп.: нет / 37.3°C"
+                                                << "Вл.: нет / нет" << "Нет задания и показаний";
+    QTest::newRow("everything") << 37.8f << 37.25f << 55.0f << 50.0f << "Темп.: 37.8°C / 37.3°C"
+                                << "Вл.:  55% / 50.0%" << "<none>";
+}
+
+// Without a task or without readings the slot still shows what the cabinet
+// sent: its readings or set points, and its states and alarms.
+void TestReadout::aMissingSetPointOrReadingIsNamed()
+{
+    QFETCH(float, tTask);
+    QFETCH(float, tMeas);
+    QFETCH(float, hTask);
+    QFETCH(float, hMeas);
+    QFETCH(QString, temperature);
+    QFETCH(QString, humidity);
+    QFETCH(QString, lacking);
+    DaySeries s;
+    s.tTask[10] = tTask;
+    s.tMeas[10] = tMeas;
+    s.hTask[10] = hTask;
+    s.hMeas[10] = hMeas;
+    s.stateBits[10] = 0x0201;   // door open, alarm control on
+    const QList<ReadoutLine> lines = readoutLines(s, 10, QStringLiteral("день"), true);
+    QCOMPARE(lineAt(lines, 48), temperature);
+    QCOMPARE(lineAt(lines, 64), humidity);
+    QCOMPARE(lineAt(lines, 128), QStringLiteral("Дверь: открыта"));
+    QCOMPARE(lineAt(lines, 272), QStringLiteral("Контроль аварий: да"));
+    QCOMPARE(lineAt(lines, 288), lacking);
 }
 
 void TestReadout::withoutADayTheReadoutHasTheDateAndNoData()
@@ -178,9 +207,7 @@ void TestReadout::withoutAutoscaleTheMeasuredTemperatureHasThreeDecimals()
 {
     auto s = withSetPoints(7);
     QCOMPARE(lineAt(readoutLines(*s, 7, QString(), false), 48), QStringLiteral("Темп.: 37.8°C / 37.640°C"));
-    s->tMeas[7] = 0;   // set points but no reading
-    QCOMPARE(lineAt(readoutLines(*s, 7, QString(), false), 48), QStringLiteral("Темп.: 37.8°C / 0.000°C"));
-    QCOMPARE(lineAt(readoutLines(*s, 7, QString(), true), 48), QStringLiteral("Темп.: 37.8°C / 0.0°C"));
+    QCOMPARE(lineAt(readoutLines(*s, 7, QString(), true), 48), QStringLiteral("Темп.: 37.8°C / 37.6°C"));
 }
 
 QTEST_GUILESS_MAIN(TestReadout)
