@@ -72,4 +72,11 @@ struct CabinetSummary
     bool operator==(const CabinetSummary &) const = default;
 };
 
+struct CabinetCoverage
+{
+    int cabinet = 0;
+    DayCoverage coverage = DayCoverage::Data;
+    bool operator==(const CabinetCoverage &) const = default;
+};
+
 }  // namespace report

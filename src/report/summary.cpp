@@ -51,7 +51,9 @@ public:
         m_hTolerance = tolerances.humidity + toleranceSlack;
     }
 
-    CabinetSummary result() const
+    using Result = CabinetSummary;
+
+    Result result() const
     {
         CabinetSummary s = m_summary;
         if (s.dataSlots) {
@@ -153,19 +155,49 @@ Q_ALWAYS_INLINE SlotValues readBlock(const unsigned char *b)
     return v;
 }
 
-// A cabinet during the walk: its summary so far and the slot still open to
-// later records of the same slot. Aligned so that two threads walking
+// Only whether a cabinet's day had data, and if not what it lacked: the
+// summary's counts of data, task and reading slots, none of the rest.
+class CoverageAccumulator
+{
+public:
+    using Result = CabinetCoverage;
+
+    void start(int cabinet, const Tolerances &)
+    {
+        *this = CoverageAccumulator();
+        m_summary.cabinet = cabinet;
+    }
+
+    Result result() const { return {m_summary.cabinet, m_summary.coverage()}; }
+
+    Q_ALWAYS_INLINE void add(int, const SlotValues &v)
+    {
+        const bool task = (v.tTask != 0) & (v.hTask != 0);
+        const bool readings = (v.tMeas != 0) & (v.hMeas != 0);
+        m_summary.taskSlots += task;
+        m_summary.readingSlots += readings;
+        m_summary.dataSlots += task & readings;
+    }
+
+private:
+    CabinetSummary m_summary;
+};
+
+// A cabinet during the walk: its accumulator so far and the slot still open
+// to later records of the same slot. Aligned so that two threads walking
 // different cabinets never write to one cache line.
+template<typename Acc>
 struct alignas(64) Walk
 {
-    Accumulator acc;
+    Acc acc;
     SlotValues pending;
     int pendingSlot = -1;
     int record = -1;          // the last record that wrote the pending slot
     bool backwards = false;   // records out of time order: use the day model
 };
 
-using Walks = std::array<Walk, cabinetCount>;
+template<typename Acc>
+using Walks = std::array<Walk<Acc>, cabinetCount>;
 using CabinetMask = uint64_t;
 static_assert(cabinetCount <= 64);
 
@@ -209,10 +241,11 @@ void forEachBlock(const StatFile &file, CabinetMask chosen, Visit visit)
 
 // Records in time order: every cabinet's first block in a record goes
 // straight into its summary.
-void walkInTimeOrder(const StatFile &file, CabinetMask chosen, Walks &walks)
+template<typename Acc>
+void walkInTimeOrder(const StatFile &file, CabinetMask chosen, Walks<Acc> &walks)
 {
     forEachBlock(file, chosen, [&walks](unsigned c, int slot, const unsigned char *b, int r) {
-        Walk &w = walks[c];
+        Walk<Acc> &w = walks[c];
         if (w.record == r)
             return;
         w.record = r;
@@ -222,10 +255,11 @@ void walkInTimeOrder(const StatFile &file, CabinetMask chosen, Walks &walks)
 
 // Any order: records of one slot merge field by field as in the day model;
 // a cabinet whose records go back in time is marked for its day model.
-void walkMerging(const StatFile &file, CabinetMask chosen, Walks &walks)
+template<typename Acc>
+void walkMerging(const StatFile &file, CabinetMask chosen, Walks<Acc> &walks)
 {
     forEachBlock(file, chosen, [&walks](unsigned c, int slot, const unsigned char *b, int r) {
-        Walk &w = walks[c];
+        Walk<Acc> &w = walks[c];
         // The first block of a cabinet in a record is the one that counts.
         if (w.record == r || w.backwards)
             return;
@@ -243,7 +277,7 @@ void walkMerging(const StatFile &file, CabinetMask chosen, Walks &walks)
         mergeBlock(w.pending, b);
     });
     for (unsigned c = 0; c < unsigned(cabinetCount); ++c) {
-        Walk &w = walks[c];
+        Walk<Acc> &w = walks[c];
         if ((chosen >> c & 1u) && !w.backwards && w.pendingSlot >= 0) {
             w.acc.add(w.pendingSlot, w.pending);
             w.pendingSlot = -1;
@@ -255,11 +289,11 @@ void walkMerging(const StatFile &file, CabinetMask chosen, Walks &walks)
 // costs more than it saves.
 constexpr qsizetype blocksPerThread = 50000;
 
-}  // namespace
-
-CabinetSummary summarizeSeries(const DaySeries &series, int cabinet, const Tolerances &tolerances)
+// A day model folded slot by slot.
+template<typename Acc>
+typename Acc::Result walkSeries(const DaySeries &series, int cabinet, const Tolerances &tolerances)
 {
-    Accumulator acc;
+    Acc acc;
     acc.start(cabinet, tolerances);
     for (int i = 0; i < slotsPerDay; ++i) {
         const auto k = size_t(i);
@@ -269,10 +303,12 @@ CabinetSummary summarizeSeries(const DaySeries &series, int cabinet, const Toler
     return acc.result();
 }
 
-QList<CabinetSummary> summarizeFile(const StatFile &file, const Tolerances &tolerances)
+// Every cabinet of the file, ascending, each folded by its own accumulator.
+template<typename Acc>
+QList<typename Acc::Result> walkFile(const StatFile &file, const Tolerances &tolerances)
 {
     const QList<int> numbers = file.cabinets();
-    auto walks = std::make_unique<Walks>();
+    auto walks = std::make_unique<Walks<Acc>>();
     // Consecutive cabinets form a group per thread. Each cabinet is
     // summarised by one thread only, in file order, so the figures do not
     // depend on how the cabinets were shared out.
@@ -286,7 +322,7 @@ QList<CabinetSummary> summarizeFile(const StatFile &file, const Tolerances &tole
         chosen[size_t(i * groups / numbers.size())] |= CabinetMask(1) << c;
     }
 
-    const auto walk = recordsInTimeOrder(file) ? walkInTimeOrder : walkMerging;
+    const auto walk = recordsInTimeOrder(file) ? walkInTimeOrder<Acc> : walkMerging<Acc>;
     QList<QFuture<void>> others;
     for (size_t g = 1; g < chosen.size(); ++g)
         others.append(QtConcurrent::run([&, g] { walk(file, chosen[g], *walks); }));
@@ -294,21 +330,38 @@ QList<CabinetSummary> summarizeFile(const StatFile &file, const Tolerances &tole
     for (QFuture<void> &other : others)
         other.waitForFinished();
 
-    QList<CabinetSummary> result;
+    QList<typename Acc::Result> result;
     result.reserve(numbers.size());
     std::unique_ptr<DaySeries> series;
     for (int c : numbers) {
-        const Walk &w = (*walks)[size_t(c)];
+        const Walk<Acc> &w = (*walks)[size_t(c)];
         if (w.backwards) {
             if (!series)
                 series = std::make_unique<DaySeries>();
             series->build(file, c);
-            result.append(summarizeSeries(*series, c, tolerances));
+            result.append(walkSeries<Acc>(*series, c, tolerances));
         } else {
             result.append(w.acc.result());
         }
     }
     return result;
+}
+
+}  // namespace
+
+CabinetSummary summarizeSeries(const DaySeries &series, int cabinet, const Tolerances &tolerances)
+{
+    return walkSeries<Accumulator>(series, cabinet, tolerances);
+}
+
+QList<CabinetSummary> summarizeFile(const StatFile &file, const Tolerances &tolerances)
+{
+    return walkFile<Accumulator>(file, tolerances);
+}
+
+QList<CabinetCoverage> coverageOfFile(const StatFile &file)
+{
+    return walkFile<CoverageAccumulator>(file, Tolerances());
 }
 
 }  // namespace report

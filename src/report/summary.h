@@ -19,4 +19,8 @@ CabinetSummary summarizeSeries(const DaySeries &series, int cabinet, const Toler
 // model instead, so the result always equals summarizeSeries of the model.
 QList<CabinetSummary> summarizeFile(const StatFile &file, const Tolerances &tolerances);
 
+// Only the coverage of every cabinet's day, by the same rules and walk, at
+// a fraction of the cost of the whole summary: for the viewer's tabs.
+QList<CabinetCoverage> coverageOfFile(const StatFile &file);
+
 }  // namespace report

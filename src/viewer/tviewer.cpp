@@ -5,6 +5,7 @@
 #include "viewer/chartarea.h"
 #include "viewer/chartstyle.h"
 #include "viewer/chartwidgets.h"
+#include "viewer/daycoverage.h"
 #include "viewer/readout.h"
 #include "viewer/rollpanel.h"
 #include "viewer/statexport.h"
@@ -190,10 +191,10 @@ void TViewer::buildWindow()
     m_hum = new ChartView([this]() -> const QImage & { return picture(ChartPictures::Humidity); });
     m_st = new ChartView([this]() -> const QImage & { return picture(ChartPictures::State); });
     m_temp->setObjectName(QStringLiteral("temp"));
-    m_coverageNotice = DayCoverageMarks::createNotice(m_temp);
     m_hum->setObjectName(QStringLiteral("hum"));
     m_st->setObjectName(QStringLiteral("st"));
     m_area->setWidgets(m_ruler, m_ty, m_temp, m_hy, m_hum, m_st);
+    m_coverage = new DayCoverageMarks(m_tabs, m_temp, this);
     for (RollPanel *panel : {m_area->temperaturePanel(), m_area->humidityPanel()}) {
         auto *legend = new PaintBox([this](QPainter &p) {
             paintLineLegend(p, QSize(p.device()->width(), p.device()->height()), m_Z->isChecked());
@@ -315,8 +316,8 @@ bool TViewer::loadClick()
         return false;
     }
 
-    m_coverage.read(m_doc.file());
     fillTabs();
+    m_coverage->read(m_doc.file());
     m_nav.resetForLoad(m_area->chartWidth());
     afterBuild();
     if (m_summary && m_summary->isVisible())
@@ -335,7 +336,6 @@ void TViewer::fillTabs()
         m_tabs->removeTab(0);
     for (int cabinet : m_doc.tabs())
         m_tabs->addTab(QString::number(cabinet));
-    m_coverage.markTabs(m_tabs);
     if (m_doc.currentTab() >= 0)
         m_tabs->setCurrentIndex(m_doc.currentTab());
 }
@@ -349,7 +349,7 @@ void TViewer::tabsChange()
 void TViewer::afterBuild()
 {
     m_nav.afterBuild();
-    m_coverage.showNotice(m_coverageNotice, m_doc.currentCabinet());
+    m_coverage->showFor(m_doc.currentCabinet());
     if (m_doc.loaded())
         m_pictures.useDayRanges(m_doc.series());
     m_pictures.invalidateAll();

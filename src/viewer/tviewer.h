@@ -1,7 +1,6 @@
 #pragma once
 #include "viewer/cachefolder.h"
 #include "viewer/chartpictures.h"
-#include "viewer/daycoverage.h"
 #include "viewer/navigation.h"
 #include "viewer/statdocument.h"
 
@@ -10,6 +9,7 @@
 
 class ChartArea;
 class ChartView;
+class DayCoverageMarks;
 class DaySummaryView;
 class OperatorUi;
 class PaintBox;
@@ -105,7 +105,7 @@ private:
     const QImage &picture(ChartPictures::Chart c);
 
     StatDocument m_doc;
-    DayCoverageMarks m_coverage;
+    DayCoverageMarks *m_coverage = nullptr;
     ViewNavigation m_nav;
     ChartPictures m_pictures;
     CacheFolder m_cache;
@@ -132,7 +132,6 @@ private:
     PaintBox *m_hy = nullptr;
     QList<PaintBox *> m_legends;     // set point and measurement, on the panels' bars
     ChartView *m_temp = nullptr;
-    QLabel *m_coverageNotice = nullptr;   // over the temperature chart
     ChartView *m_hum = nullptr;
     ChartView *m_st = nullptr;
     QScrollBar *m_scroll = nullptr;

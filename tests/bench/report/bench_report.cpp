@@ -6,6 +6,9 @@
 //   summary             every cabinet's figures, computed right after that
 //                       load from the document it loaded, as the viewer's
 //                       summary window does
+//   coverage            only whether each cabinet had data all day, and why
+//                       not: what the viewer adds to every load to mark
+//                       its tabs
 //   floor               one float read from every block and added up: what
 //                       any summary of every block costs at the least
 //   summary by models   the same figures from 63 day models, one per
@@ -77,7 +80,7 @@ int main(int argc, char **argv)
 
     // Each round times a load and then the candidates, so that a busy
     // machine slows all of them alike; the medians of the rounds count.
-    std::vector<double> load, summary, byModels, touch, ratio, ratioModels, ratioTouch;
+    std::vector<double> load, summary, coverage, byModels, touch, ratio, ratioCoverage, ratioModels, ratioTouch;
     for (int round = 0; round < 41; ++round) {
         StatDocument doc;
         load.push_back(timeMs([&] {
@@ -88,6 +91,7 @@ int main(int argc, char **argv)
             const QList<report::CabinetSummary> all = report::summarizeFile(doc.file(), tolerances);
             sink = sink + all.size();
         }));
+        coverage.push_back(timeMs([&] { sink = sink + report::coverageOfFile(doc.file()).size(); }));
         touch.push_back(timeMs([&] { sink = sink + touchEveryBlock(doc.file()); }));
         byModels.push_back(timeMs([&] {
             for (int c : file.cabinets()) {
@@ -98,10 +102,13 @@ int main(int argc, char **argv)
         ratio.push_back(summary.back() / load.back());
         ratioModels.push_back(byModels.back() / load.back());
         ratioTouch.push_back(touch.back() / load.back());
+        ratioCoverage.push_back(coverage.back() / load.back());
     }
     std::printf("%-40s %9.3f ms   %6.2f x\n", "load in the viewer (baseline)", median(load), 1.0);
     std::printf("%-40s %9.3f ms   %6.2f x of the load\n", "summary of 63 cabinets, one pass", median(summary),
                 median(ratio));
+    std::printf("%-40s %9.3f ms   %6.2f x of the load\n", "coverage of 63 cabinets (viewer's tabs)",
+                median(coverage), median(ratioCoverage));
     std::printf("%-40s %9.3f ms   %6.2f x of the load\n", "one reading of every block (floor)",
                 median(touch), median(ratioTouch));
     std::printf("%-40s %9.3f ms   %6.2f x of the load\n", "summary of 63 cabinets, by day models",

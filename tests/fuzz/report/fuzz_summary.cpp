@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the day file reader and summarises every cabinet
 // in one pass; the summaries of the first, the last and one more cabinet
 // must equal those computed from their day models (all of them would make
-// each input cost dozens of models), and the CSV must have one line per
-// cabinet.
+// each input cost dozens of models), every cabinet's coverage must equal the
+// one the coverage walk finds, and the CSV must have one line per cabinet.
 #include "report/dayreport.h"
 #include "report/summary.h"
 #include "report/summarycsv.h"
@@ -38,6 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 std::abort();
         }
     }
+    // The viewer's cheap coverage walk agrees with the whole summary.
+    const QList<report::CabinetCoverage> coverage = report::coverageOfFile(file);
+    if (coverage.size() != day.cabinets.size())
+        std::abort();
+    for (qsizetype i = 0; i < coverage.size(); ++i)
+        if (coverage.at(i) != report::CabinetCoverage{day.cabinets.at(i).cabinet, day.cabinets.at(i).coverage()})
+            std::abort();
     if (report::csv(day).count('\n') != day.cabinets.size() + 1)
         std::abort();
     return 0;

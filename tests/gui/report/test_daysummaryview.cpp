@@ -285,6 +285,13 @@ void TestDaySummaryView::cabinetsWithoutDataAllDayAreMarkedWithTheReason()
     auto *notice = viewerChild<QLabel>("coverageNotice");
     QVERIFY(notice);
     const QColor grey = tabs->palette().color(QPalette::Disabled, QPalette::WindowText);
+    // The file is walked for them after the load, off the window's thread.
+    int tabOf8 = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QLatin1String("8"))
+            tabOf8 = i;
+    QVERIFY(tabOf8 >= 0);
+    QTRY_VERIFY(!tabs->tabToolTip(tabOf8).isEmpty());
     for (int i = 0; i < tabs->count(); ++i) {
         const int cabinet = tabs->tabText(i).toInt();
         const bool silent = cabinet == 8 || cabinet == 9;

@@ -344,6 +344,9 @@ void TestSummary::aDayWithoutDataSaysWhatItLacked()
     f.record(timeOfSlot(200), {second});
     const CabinetSummary s = summaryOf(f.bytes, 1);
     QCOMPARE(int(s.coverage()), coverage);
+    StatFile file;
+    file.setImage(f.bytes);
+    QCOMPARE(report::coverageOfFile(file), (QList<report::CabinetCoverage>{{1, DayCoverage(coverage)}}));
     // The table and the CSV say it in a word only for a day without data.
     QCOMPARE(report::coverageWord(s.coverage()).isEmpty(), s.dataSlots > 0);
 }
