@@ -35,6 +35,17 @@ struct SlotValues
     uint16_t alarms = 0, states = 0;
 };
 
+// Counts a slot with both set points and one with both readings; true
+// when it has both, which makes it a slot with data.
+Q_ALWAYS_INLINE bool countCoverage(CabinetSummary &s, const SlotValues &v)
+{
+    const bool task = (v.tTask != 0) & (v.hTask != 0);
+    const bool readings = (v.tMeas != 0) & (v.hMeas != 0);
+    s.taskSlots += task;
+    s.readingSlots += readings;
+    return task & readings;
+}
+
 // Folds slots into a CabinetSummary. Slots must come in strictly increasing
 // order; a slot never added counts as one without a record (it holds no
 // data and ends every run of bits). Every block of a day passes through
@@ -85,9 +96,7 @@ public:
         m_summary.doorOpenings += starts & doorOpen;
         m_summary.turningMovements += (starts & motorMoving) >> 1;
 
-        m_summary.taskSlots += (v.tTask != 0) & (v.hTask != 0);
-        m_summary.readingSlots += (v.tMeas != 0) & (v.hMeas != 0);
-        if (!((v.tTask != 0) & (v.hTask != 0) & (v.tMeas != 0) & (v.hMeas != 0)))
+        if (!countCoverage(m_summary, v))
             return;
         ++m_summary.dataSlots;
         m_summary.heaterSlots += (v.states & heaterOn) >> 6;
@@ -170,14 +179,7 @@ public:
 
     Result result() const { return {m_summary.cabinet, m_summary.coverage()}; }
 
-    Q_ALWAYS_INLINE void add(int, const SlotValues &v)
-    {
-        const bool task = (v.tTask != 0) & (v.hTask != 0);
-        const bool readings = (v.tMeas != 0) & (v.hMeas != 0);
-        m_summary.taskSlots += task;
-        m_summary.readingSlots += readings;
-        m_summary.dataSlots += task & readings;
-    }
+    Q_ALWAYS_INLINE void add(int, const SlotValues &v) { m_summary.dataSlots += countCoverage(m_summary, v); }
 
 private:
     CabinetSummary m_summary;
