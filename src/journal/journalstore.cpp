@@ -20,6 +20,19 @@ std::optional<qint64> optionalMs(const QVariant &v)
     return v.toLongLong();
 }
 
+// Prepares a read, binds its values in order and runs it; false, with the
+// reason in *error, when the journal cannot be read.
+bool runRead(QSqlQuery &q, const QString &sql, const QVariantList &values, QString *error)
+{
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    return ok || failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
+}
+
 const QString alarmKinds = QStringLiteral("(%1, %2)").arg(int(EpisodeKind::Alarm)).arg(int(EpisodeKind::Silence));
 
 }  // namespace
@@ -123,16 +136,8 @@ std::optional<QList<EpisodeRecord>> JournalStore::episodes(const EpisodeFilter &
     }
     QSqlQuery q(db_.db());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
+    if (!runRead(q, sql, values, error))
         return std::nullopt;
-    }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
-        return std::nullopt;
-    }
     QList<EpisodeRecord> rows;
     while (q.next()) {
         EpisodeRecord r;
@@ -154,16 +159,11 @@ std::optional<QList<ChangeRecord>> JournalStore::changes(const QString &site, QS
 {
     QSqlQuery q(db_.db());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT site, at_ms, cabinet, old_state, new_state FROM state_changes "
-                                  "WHERE site = ? ORDER BY at_ms, id"))) {
-        failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
+    if (!runRead(q,
+                 QStringLiteral("SELECT site, at_ms, cabinet, old_state, new_state FROM state_changes "
+                                "WHERE site = ? ORDER BY at_ms, id"),
+                 {site}, error))
         return std::nullopt;
-    }
-    q.addBindValue(site);
-    if (!q.exec()) {
-        failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
-        return std::nullopt;
-    }
     QList<ChangeRecord> rows;
     while (q.next())
         rows << ChangeRecord{q.value(0).toString(), q.value(1).toLongLong(), q.value(2).toInt(), q.value(3).toInt(),
@@ -174,15 +174,9 @@ std::optional<QList<ChangeRecord>> JournalStore::changes(const QString &site, QS
 std::optional<QList<OpenEpisode>> JournalStore::openEpisodes(const QString &site, QString *error)
 {
     QSqlQuery q(db_.db());
-    if (!q.prepare(QStringLiteral("SELECT kind, cabinet FROM episodes WHERE site = ? AND ended_ms IS NULL"))) {
-        failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
+    if (!runRead(q, QStringLiteral("SELECT kind, cabinet FROM episodes WHERE site = ? AND ended_ms IS NULL"), {site},
+                 error))
         return std::nullopt;
-    }
-    q.addBindValue(site);
-    if (!q.exec()) {
-        failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
-        return std::nullopt;
-    }
     QList<OpenEpisode> open;
     while (q.next())
         open << OpenEpisode{EpisodeKind(q.value(0).toInt()), q.value(1).toInt()};
@@ -193,15 +187,14 @@ std::optional<int> JournalStore::unacknowledged(const QString &site, QString *er
 {
     QSqlQuery q(db_.db());
     QString sql = QStringLiteral("SELECT COUNT(*) FROM episodes WHERE ack_ms IS NULL AND kind IN ") + alarmKinds;
-    if (!site.isEmpty())
+    QVariantList values;
+    if (!site.isEmpty()) {
         sql += QStringLiteral(" AND site = ?");
-    if (!q.prepare(sql)) {
-        failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
-        return std::nullopt;
+        values << site;
     }
-    if (!site.isEmpty())
-        q.addBindValue(site);
-    if (!q.exec() || !q.next()) {
+    if (!runRead(q, sql, values, error))
+        return std::nullopt;
+    if (!q.next()) {
         failed(error, QStringLiteral("журнал не читается"), q.lastError().text());
         return std::nullopt;
     }
