@@ -22,8 +22,9 @@
 #include "sim/collector.h"
 #include "sim/simulatedport.h"
 #include "support/fakeport.h"
-#include "tasks/uploadwindow.h"
+#include "support/randombytes.h"
 #include "tasks/trule.h"
+#include "tasks/uploadwindow.h"
 
 namespace {
 
@@ -41,15 +42,6 @@ const QByteArray broilerTask =
     cp1251(QStringLiteral("Бройлер - 02 д. 18 час., \t11.07.2008 10:00 \t14.07.2008 04:00\r\n"
                           "  02 д. 00 час., \t37.5°C 55%, \t11.07.2008 10:00 \t13.07.2008 10:00\r\n"
                           "  00 д. 18 час., \t37.0°C 70%, \t13.07.2008 10:00 \t14.07.2008 04:00\r\n"));
-
-QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (char &c : data)
-        c = char(rng.bounded(256));
-    return data;
-}
 
 // Counts the activations of a window.
 class ActivationCounter : public QObject

@@ -9,21 +9,12 @@
 #include "sim/card/simcard.h"
 #include "sim/collector.h"
 #include "sim/simulatedport.h"
+#include "support/randombytes.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <memory>
-
-inline QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (char &c : data)
-        c = char(rng.bounded(256));
-    return data;
-}
 
 struct CollectorFixture
 {

@@ -5,9 +5,9 @@
 #include "sim/card/simcard.h"
 #include "sim/collector.h"
 #include "sim/simulatedport.h"
+#include "support/randombytes.h"
 
 #include <QDir>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <memory>
@@ -44,15 +44,6 @@ inline LinkTimings fastTimings()
     t.silenceMs = 5000;
     t.gsmPanelMs = 250;
     return t;
-}
-
-inline QByteArray randomBytes(qsizetype size, quint32 seed)
-{
-    QByteArray data(size, Qt::Uninitialized);
-    QRandomGenerator rng(seed);
-    for (char &c : data)
-        c = char(rng.bounded(256));
-    return data;
 }
 
 // A link to an in-process collector with a card, and a transfer into a
