@@ -17,6 +17,7 @@ struct CliRun
     int exitCode = -1;  // also when it crashed, hung or never started
     QString out;
     QString err;
+    QByteArray outBytes;   // standard output exactly as written (a BOM, say)
 };
 
 // Runs "incubator-cli ARGUMENTS..." in WORKDIR, or in a fresh
@@ -24,14 +25,23 @@ struct CliRun
 // The deadline is long for sanitizer builds; a hung tool is killed rather
 // than left behind.
 // `childSetup` runs in the child before the tool starts (to drop privileges, say).
+// `home`, when given, is the tool's home and settings folder, so that nothing
+// saved on this machine (tolerances, say) counts.
 inline CliRun runCliArguments(const QStringList &arguments, const QString &workDir = {},
-                              const std::function<void()> &childSetup = {})
+                              const std::function<void()> &childSetup = {}, const QString &home = {})
 {
     std::optional<QTemporaryDir> scratch;
     if (workDir.isEmpty())
         scratch.emplace();
     QProcess p;
     p.setWorkingDirectory(scratch ? scratch->path() : workDir);
+    if (!home.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+        p.setProcessEnvironment(env);
+    }
     if (childSetup)
         p.setChildProcessModifier(childSetup);
     p.start(QStringLiteral(INCUBATOR_CLI_PATH), arguments);
@@ -43,7 +53,8 @@ inline CliRun runCliArguments(const QStringList &arguments, const QString &workD
     } else if (p.exitStatus() == QProcess::NormalExit) {
         run.exitCode = p.exitCode();
     }
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
+    run.outBytes = p.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
     run.err = QString::fromUtf8(p.readAllStandardError());
     // Says why in a failing check's message.
     if (!finished)

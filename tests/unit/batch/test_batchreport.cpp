@@ -4,6 +4,7 @@
 #include "report/summarycsv.h"
 #include "report/summarytable.h"
 #include "statgen.h"
+#include "support/clirun.h"
 
 #include <cmath>
 
@@ -31,13 +32,6 @@ Table parseCsv(const QByteArray &bytes)
     return rows;
 }
 
-struct Run
-{
-    int exitCode = -1;
-    QByteArray out;
-    QString err;
-};
-
 }  // namespace
 
 class TestBatchReport : public QObject
@@ -51,29 +45,16 @@ private slots:
     void badUsageIsRefused();
 
 private:
-    Run run(const QStringList &args) const;
+    CliRun run(const QStringList &args) const;
     QTemporaryDir m_dir;
     QString m_cache;
     const QList<QDate> m_written{QDate(2026, 2, 27), QDate(2026, 3, 1), QDate(2026, 3, 2)};
 };
 
-Run TestBatchReport::run(const QStringList &args) const
+CliRun TestBatchReport::run(const QStringList &args) const
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Settings of its own: the default tolerances, whatever this machine saved.
-    env.insert(QStringLiteral("HOME"), m_dir.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral(".config")));
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(m_dir.path());
-    p.start(QStringLiteral(INCUBATOR_CLI_PATH), QStringList{"--port", "offline", "batch-report"} + args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    return r;
+    return runCliArguments(QStringList{"--port", "offline", "batch-report"} + args, m_dir.path(), {}, m_dir.path());
 }
 
 void TestBatchReport::initTestCase()
@@ -95,9 +76,9 @@ void TestBatchReport::initTestCase()
 
 void TestBatchReport::theReportsFiguresAreTheDailySummariesOfItsDays()
 {
-    const Run r = run({"--cabinet", "3", "--from", "2026-02-27", "--to", "02.03.2026"});
+    const CliRun r = run({"--cabinet", "3", "--from", "2026-02-27", "--to", "02.03.2026"});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    const Table batch = parseCsv(r.out);
+    const Table batch = parseCsv(r.outBytes);
     QCOMPARE(batch.size(), 4);
     QCOMPARE(batch.at(1).value("date"), QStringLiteral("2026-02-28"));
     QCOMPARE(batch.at(1).value("status"), QStringLiteral("нет файла"));
@@ -144,7 +125,7 @@ void TestBatchReport::writesCsvAndPdfFiles()
 {
     const QString csv = m_dir.filePath(QStringLiteral("batch.csv"));
     const QString pdf = m_dir.filePath(QStringLiteral("batch.pdf"));
-    const Run r = run({"--cabinet", "5", "--from", "2026-02-27", "--to", "2026-03-02", "--csv", csv, "--pdf", pdf});
+    const CliRun r = run({"--cabinet", "5", "--from", "2026-02-27", "--to", "2026-03-02", "--csv", csv, "--pdf", pdf});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QFile c(csv);
     QVERIFY(c.open(QIODevice::ReadOnly));
@@ -179,7 +160,7 @@ void TestBatchReport::badUsageIsRefused()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, reason);
-    const Run r = run(args);
+    const CliRun r = run(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(reason), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());

@@ -4,6 +4,7 @@
 #include "report/summarycsv.h"
 #include "viewer/statexport.h"
 #include "summaryfixture.h"
+#include "support/clirun.h"
 
 // "incubator-cli report --file PATH [--csv OUT] [--pdf OUT]", run as the
 // built tool.
@@ -25,36 +26,17 @@ private slots:
     void anUnreadableFileFailsWithItsReason();
 
 private:
-    struct Run
-    {
-        int exitCode = -1;
-        QByteArray out;
-        QString err;
-    };
-    Run run(const QStringList &args, const QString &command = QStringLiteral("report")) const;
+    CliRun run(const QStringList &args, const QString &command = QStringLiteral("report")) const;
 
     QTemporaryDir m_dir;
     QTemporaryDir m_home;
     QString m_day;
 };
 
-TestReportCli::Run TestReportCli::run(const QStringList &args, const QString &command) const
+CliRun TestReportCli::run(const QStringList &args, const QString &command) const
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Settings of its own, so that tolerances saved on this machine do not count.
-    env.insert(QStringLiteral("HOME"), m_home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral(".config")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path());
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(INCUBATOR_CLI_PATH), QStringList{"--port", "offline", command} + args);
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = QString::fromUtf8(p.readAllStandardError()).trimmed();
-    return r;
+    return runCliArguments(QStringList{"--port", "offline", command} + args, {}, {}, m_home.path());
 }
 
 void TestReportCli::initTestCase()
@@ -77,9 +59,9 @@ void TestReportCli::writesTheCsvAndThePdfOfADayFile()
 {
     const QString csv = m_dir.filePath(QStringLiteral("out.csv"));
     const QString pdf = m_dir.filePath(QStringLiteral("out.pdf"));
-    const Run r = run({"--file", m_day, "--csv", csv, "--pdf", pdf});
+    const CliRun r = run({"--file", m_day, "--csv", csv, "--pdf", pdf});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.err, QString());
+    QCOMPARE(r.err.trimmed(), QString());
 
     QFile c(csv);
     QVERIFY(c.open(QIODevice::ReadOnly));
@@ -99,15 +81,15 @@ void TestReportCli::withoutOutputFilesTheCsvGoesToStandardOutput()
 {
     report::DayReport expected;
     QVERIFY(report::loadReport(m_day, {}, &expected, nullptr));
-    const Run r = run({"--file", m_day});
+    const CliRun r = run({"--file", m_day});
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, report::csv(expected));
+    QCOMPARE(r.outBytes, report::csv(expected));
     // The plain dialect is what the tool writes unless Excel's is asked for.
-    const Run plain = run({"--file", m_day, "--csv-dialect", "plain"});
-    QCOMPARE(plain.out, report::csv(expected));
-    const Run excel = run({"--file", m_day, "--csv-dialect", "excel"});
+    const CliRun plain = run({"--file", m_day, "--csv-dialect", "plain"});
+    QCOMPARE(plain.outBytes, report::csv(expected));
+    const CliRun excel = run({"--file", m_day, "--csv-dialect", "excel"});
     QCOMPARE(excel.exitCode, 0);
-    QCOMPARE(excel.out, report::csv(expected, csv::Dialect::Excel));
+    QCOMPARE(excel.outBytes, report::csv(expected, csv::Dialect::Excel));
 }
 
 void TestReportCli::theDayExportWritesTheDialectAsked_data()
@@ -125,7 +107,7 @@ void TestReportCli::theDayExportWritesTheDialectAsked()
     QFETCH(int, dialect);
     const QString out = m_dir.filePath(QStringLiteral("day.csv"));
     const QString expected = m_dir.filePath(QStringLiteral("expected.csv"));
-    const Run r = run(QStringList{"--file", m_day, "--cabinet", "2", "--csv", out} + dialectOption, "export");
+    const CliRun r = run(QStringList{"--file", m_day, "--cabinet", "2", "--csv", out} + dialectOption, "export");
     QCOMPARE(r.exitCode, 0);
     QVERIFY(statexport::exportCsv(m_day, 2, expected, nullptr, csv::Dialect(dialect)));
     QFile written(out), wanted(expected);
@@ -163,7 +145,7 @@ void TestReportCli::aPartOfTheDayExportsJustItsRows()
     const QString part = m_dir.filePath(QStringLiteral("part.csv"));
     QFile::remove(part);
     const QStringList common{"--file", m_day, "--cabinet", "2", "--csv"};
-    const Run r = run(common + QStringList{part} + range, "export");
+    const CliRun r = run(common + QStringList{part} + range, "export");
     if (!reason.isEmpty()) {
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(reason), qPrintable(r.err));
@@ -191,7 +173,7 @@ void TestReportCli::aPartOfTheDayIsDrawnAsTheWindowDrawsIt()
     const QString whole = m_dir.filePath(QStringLiteral("whole.png"));
     const QString expected = m_dir.filePath(QStringLiteral("expected.png"));
     const QStringList common{"--file", m_day, "--cabinet", "2", "--width", "800", "--height", "600", "--png"};
-    Run r = run(common + QStringList{part, "--from", "06:00", "--to", "06:30"}, "export");
+    CliRun r = run(common + QStringList{part, "--from", "06:00", "--to", "06:30"}, "export");
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(run(common + QStringList{whole}, "export").exitCode, 0);
     QString message;
@@ -224,12 +206,12 @@ static QByteArray firstRowField(const QByteArray &csv, const QByteArray &name)
 
 void TestReportCli::aToleranceGivenOnTheCommandLineIsUsedButNotSaved()
 {
-    const Run wide = run({"--file", m_day, "--temperature-tolerance", "0.5"});
+    const CliRun wide = run({"--file", m_day, "--temperature-tolerance", "0.5"});
     QCOMPARE(wide.exitCode, 0);
-    QCOMPARE(firstRowField(wide.out, "t_above_minutes"), "0.0");
-    const Run again = run({"--file", m_day});
-    QCOMPARE(firstRowField(again.out, "t_above_minutes"), "30.0");
-    QCOMPARE(firstRowField(again.out, "first_out_of_tolerance"), "06:00:00");
+    QCOMPARE(firstRowField(wide.outBytes, "t_above_minutes"), "0.0");
+    const CliRun again = run({"--file", m_day});
+    QCOMPARE(firstRowField(again.outBytes, "t_above_minutes"), "30.0");
+    QCOMPARE(firstRowField(again.outBytes, "first_out_of_tolerance"), "06:00:00");
 }
 
 void TestReportCli::badUsageIsRefused_data()
@@ -251,7 +233,7 @@ void TestReportCli::badUsageIsRefused()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, reason);
-    const Run r = run(args);
+    const CliRun r = run(args);
     QCOMPARE(r.exitCode, 2);
     QVERIFY2(r.err.contains(reason), qPrintable(r.err));
 }
@@ -259,7 +241,7 @@ void TestReportCli::badUsageIsRefused()
 void TestReportCli::anUnreadableFileFailsWithItsReason()
 {
     const QString csv = m_dir.filePath(QStringLiteral("never.csv"));
-    Run r = run({"--file", m_dir.filePath(QStringLiteral("09-03-07.INC")), "--csv", csv});
+    CliRun r = run({"--file", m_dir.filePath(QStringLiteral("09-03-07.INC")), "--csv", csv});
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains(QStringLiteral("Ошибка при открытии файла!")), qPrintable(r.err));
     QVERIFY(!QFile::exists(csv));
